@@ -1,0 +1,25 @@
+// numberreport: asks for a number and prints the number report for it.
+
+#include <cstdio>
+
+#include "numberreport/report.h"
+
+int main()
+{
+    float base_value;
+    int status = 0;
+
+    std::puts("Enter a number between 1 and 100: ");
+    if (std::scanf("%f", &base_value) == 1) {
+        print_number_report(make_number_report(base_value));
+    } else {
+        std::puts("No number was read.");
+        status = 1;
+    }
+
+    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
+        std::perror("numberreport: write error");
+        status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,243 @@
+#include "runner.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+[[noreturn]] void fail(char const *what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+void check(int result, char const *what)
+{
+    if (result != 0) {
+        errno = result;
+        fail(what);
+    }
+}
+
+struct pipe_pair {
+    int read_end = -1;
+    int write_end = -1;
+    pipe_pair()
+    {
+        std::array<int, 2> fds{};
+        if (pipe2(fds.data(), O_CLOEXEC) != 0)
+            fail("pipe2");
+        read_end = fds[0];
+        write_end = fds[1];
+    }
+    ~pipe_pair()
+    {
+        close_read();
+        close_write();
+    }
+    pipe_pair(pipe_pair const &) = delete;
+    pipe_pair &operator=(pipe_pair const &) = delete;
+    void close_read()
+    {
+        if (read_end >= 0)
+            ::close(read_end);
+        read_end = -1;
+    }
+    void close_write()
+    {
+        if (write_end >= 0)
+            ::close(write_end);
+        write_end = -1;
+    }
+};
+
+struct spawn_setup {
+    posix_spawn_file_actions_t actions{};
+    posix_spawnattr_t attributes{};
+    spawn_setup()
+    {
+        check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
+        check(posix_spawnattr_init(&attributes), "posix_spawnattr_init");
+    }
+    ~spawn_setup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    spawn_setup(spawn_setup const &) = delete;
+    spawn_setup &operator=(spawn_setup const &) = delete;
+};
+
+std::vector<std::string> command_words(std::string const &program, std::vector<std::string> const &args)
+{
+    std::vector<std::string> words;
+    if (char const *wrapper = std::getenv("TEST_WRAPPER")) {
+        std::istringstream split(wrapper);
+        words.assign(std::istream_iterator<std::string>(split), std::istream_iterator<std::string>());
+    }
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+} // namespace
+
+run_result run(std::string const &program, run_options const &options)
+{
+    // A child that stops reading must not kill the test with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    pipe_pair input;
+    pipe_pair output;
+    pipe_pair error;
+    spawn_setup setup;
+    auto *actions = &setup.actions;
+
+    if (options.input)
+        check(posix_spawn_file_actions_adddup2(actions, input.read_end, 0), "adddup2");
+    else
+        check(posix_spawn_file_actions_addclose(actions, 0), "addclose");
+    if (options.close_output)
+        check(posix_spawn_file_actions_addclose(actions, 1), "addclose");
+    else if (!options.output_path.empty())
+        check(posix_spawn_file_actions_addopen(actions, 1, options.output_path.c_str(),
+                                               O_WRONLY | O_CREAT | O_TRUNC, 0644),
+              "addopen");
+    else
+        check(posix_spawn_file_actions_adddup2(actions, output.write_end, 1), "adddup2");
+    check(posix_spawn_file_actions_adddup2(actions, error.write_end, 2), "adddup2");
+    if (!options.directory.empty())
+        check(posix_spawn_file_actions_addchdir_np(actions, options.directory.c_str()), "addchdir");
+
+    // The child gets the default action for SIGPIPE and no blocked signals.
+    sigset_t signals;
+    sigemptyset(&signals);
+    check(posix_spawnattr_setsigmask(&setup.attributes, &signals), "setsigmask");
+    sigaddset(&signals, SIGPIPE);
+    check(posix_spawnattr_setsigdefault(&setup.attributes, &signals), "setsigdefault");
+    check(posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+          "setflags");
+
+    auto words = command_words(program, options.args);
+    std::vector<char *> argv;
+    for (auto &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    pid_t child;
+    check(posix_spawnp(&child, argv[0], actions, &setup.attributes, argv.data(), environ), "posix_spawnp");
+    input.close_read();
+    output.close_write();
+    error.close_write();
+    if (!options.input)
+        input.close_write();
+    if (options.close_output || !options.output_path.empty())
+        output.close_read();
+
+    // Feed standard input while draining both outputs, so that no amount of
+    // data can leave the child and the test waiting on each other.
+    std::string const &bytes = options.input ? *options.input : std::string();
+    std::size_t written = 0;
+    if (input.write_end >= 0) {
+        ::fcntl(input.write_end, F_SETFL, O_NONBLOCK);
+        if (bytes.empty())
+            input.close_write();
+    }
+    // A child that hangs is killed, so that a fault fails the test instead of stalling it.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    bool killed = false;
+    run_result result{{}, {}, -1};
+    std::array<char, 65536> buffer;
+    for (;;) {
+        std::array<pollfd, 3> fds{{{input.write_end, POLLOUT, 0},
+                                   {output.read_end, POLLIN, 0},
+                                   {error.read_end, POLLIN, 0}}};
+        if (fds[0].fd < 0 && fds[1].fd < 0 && fds[2].fd < 0)
+            break;
+        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 && !killed) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+        if (::poll(fds.data(), fds.size(), killed ? -1 : static_cast<int>(left.count()) + 1) < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("poll");
+        }
+        if (fds[0].revents != 0) {
+            ssize_t n = ::write(input.write_end, bytes.data() + written, bytes.size() - written);
+            if (n > 0)
+                written += static_cast<std::size_t>(n);
+            if ((n < 0 && errno != EAGAIN) || written == bytes.size())
+                input.close_write();
+        }
+        std::array<std::pair<pipe_pair *, std::string *>, 2> readers{
+            {{&output, &result.out}, {&error, &result.err}}};
+        for (std::size_t i = 0; i < readers.size(); ++i) {
+            if (fds[i + 1].revents == 0)
+                continue;
+            ssize_t n = ::read(readers[i].first->read_end, buffer.data(), buffer.size());
+            if (n > 0)
+                readers[i].second->append(buffer.data(), static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                readers[i].first->close_read();
+        }
+    }
+
+    int status;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            fail("waitpid");
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+scratch_folder::scratch_folder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "progtest.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        fail("mkdtemp");
+    path_ = pattern;
+}
+
+scratch_folder::~scratch_folder()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(std::string const &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(std::string const &path, std::string const &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path);
+}
