@@ -1,0 +1,107 @@
+#include "runner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string const prompt = "Enter a number between 1 and 100: \n";
+
+std::string report(char const *number, char const *half, char const *square, char const *cube)
+{
+    return std::string("\nYour number is ") + number + "\nHalf of it is " + half + "\nSquare it to get " +
+           square + "\nCube it to get " + cube + "\n";
+}
+
+TEST(fixedreport, reports_on_six_and_a_half_whatever_it_is_given)
+{
+    std::string const expected = report("6.50", "3.25", "42.25", "274.62");
+    run_options const cases[] = {{.input = ""}, {}, {.args = {"90.84", "%n"}, .input = "90.84\n"}};
+    for (auto const &options : cases) {
+        auto const result = run(FIXEDREPORT, options);
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+struct typed_number {
+    char const *name;
+    char const *input;
+    std::string report;
+};
+
+void PrintTo(typed_number const &c, std::ostream *os) { *os << c.name; }
+
+class numberreport_reads : public testing::TestWithParam<typed_number> {};
+
+TEST_P(numberreport_reads, the_first_number_and_reports_it)
+{
+    auto const result = run(NUMBERREPORT, {.input = GetParam().input});
+    EXPECT_EQ(result.out, prompt + GetParam().report);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    numberreport, numberreport_reads,
+    testing::Values(
+        typed_number{"fixed_value", "6.5\n", report("6.50", "3.25", "42.25", "274.62")},
+        typed_number{"above_the_prompted_range", "250\n", report("250.00", "125.00", "62500.00", "15625000.00")},
+        typed_number{"negative", "-3\n", report("-3.00", "-1.50", "9.00", "-27.00")},
+        typed_number{"exponent", "1e2\n", report("100.00", "50.00", "10000.00", "1000000.00")},
+        typed_number{"leading_blanks", " \t 42\n", report("42.00", "21.00", "1764.00", "74088.00")},
+        typed_number{"empty_lines_first", "\n\n42\n", report("42.00", "21.00", "1764.00", "74088.00")},
+        typed_number{"two_numbers", "3 4\n", report("3.00", "1.50", "9.00", "27.00")},
+        typed_number{"letters_after", "12abc\n", report("12.00", "6.00", "144.00", "1728.00")},
+        typed_number{"no_final_newline", "12", report("12.00", "6.00", "144.00", "1728.00")},
+        typed_number{"nearest_float_below_a_tie", "0.005\n", report("0.00", "0.00", "0.00", "0.00")},
+        typed_number{"cube_from_unrounded_square", "90.84\n",
+                     report("90.84", "45.42", "8251.91", "749603.00")},
+        typed_number{"more_digits_than_a_float_holds", "123456789\n",
+                     report("123456792.00", "61728396.00", "15241579434344448.00",
+                            "1881676558370183460159488.00")},
+        typed_number{"infinite_cube", "1e13\n",
+                     report("9999999827968.00", "4999999913984.00", "99999993314392253260627968.00", "inf")},
+        typed_number{"negative_zero", "-0\n", report("-0.00", "-0.00", "0.00", "-0.00")},
+        typed_number{"beyond_float_range", "1e39\n", report("inf", "inf", "inf", "inf")},
+        typed_number{"not_a_number", "nan\n", report("nan", "nan", "nan", "nan")}),
+    [](auto const &info) { return std::string(info.param.name); });
+
+TEST(numberreport, says_so_when_no_number_was_read)
+{
+    std::string const expected = prompt + "No number was read.\n";
+    run_options const cases[] = {{.input = "abc\n"}, {.input = ""}, {.input = " \n\n\t"}, {.input = "-\n"},
+                                 {.input = ".e5\n"}, {}};
+    for (auto const &options : cases) {
+        auto const result = run(NUMBERREPORT, options);
+        EXPECT_EQ(result.out, expected) << options.input.value_or("(closed)");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST(number_report_programs, report_lost_output_with_status_1)
+{
+    struct {
+        char const *program;
+        run_options options;
+        char const *message;
+    } const cases[] = {
+        {FIXEDREPORT, {.input = "", .output_path = "/dev/full"}, "fixedreport: write error: No space left on device\n"},
+        {FIXEDREPORT, {.input = "", .close_output = true}, "fixedreport: write error: Bad file descriptor\n"},
+        {NUMBERREPORT, {.input = "6.5\n", .output_path = "/dev/full"},
+         "numberreport: write error: No space left on device\n"},
+        {NUMBERREPORT, {.input = "abc\n", .output_path = "/dev/full"},
+         "numberreport: write error: No space left on device\n"},
+        {NUMBERREPORT, {.input = "6.5\n", .close_output = true}, "numberreport: write error: Bad file descriptor\n"},
+    };
+    for (auto const &c : cases) {
+        auto const result = run(c.program, c.options);
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+} // namespace
