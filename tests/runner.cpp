@@ -110,7 +110,9 @@ run_result run(std::string const &program, run_options const &options)
     spawn_setup setup;
     auto *actions = &setup.actions;
 
-    if (options.input)
+    if (!options.input_path.empty())
+        check(posix_spawn_file_actions_addopen(actions, 0, options.input_path.c_str(), O_RDONLY, 0), "addopen");
+    else if (options.input)
         check(posix_spawn_file_actions_adddup2(actions, input.read_end, 0), "adddup2");
     else
         check(posix_spawn_file_actions_addclose(actions, 0), "addclose");
@@ -146,7 +148,7 @@ run_result run(std::string const &program, run_options const &options)
     input.close_read();
     output.close_write();
     error.close_write();
-    if (!options.input)
+    if (!options.input || !options.input_path.empty())
         input.close_write();
     if (options.close_output || !options.output_path.empty())
         output.close_read();

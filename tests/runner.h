@@ -8,6 +8,7 @@
 struct run_options {
     std::vector<std::string> args{};    // after the program's own name
     std::optional<std::string> input{}; // bytes on standard input; none: standard input closed
+    std::string input_path{};           // standard input from this file instead
     std::string directory{};            // working folder; empty: the caller's
     std::string output_path{};          // standard output to this file instead of a pipe
     bool close_output = false;          // standard output closed
