@@ -1,0 +1,164 @@
+// The programs at a real terminal: a pseudo-terminal that the test types into
+// and reads the screen of, as a person would.
+#include "runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <system_error>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class terminal {
+public:
+    terminal(char const *program, std::string const &directory = "/")
+    {
+        child_ = forkpty(&screen_fd_, nullptr, nullptr, nullptr);
+        if (child_ == 0) {
+            if (::chdir(directory.c_str()) == 0)
+                ::execl(program, program, static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        if (child_ < 0)
+            throw std::system_error(errno, std::generic_category(), "forkpty");
+    }
+
+    ~terminal()
+    {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        ::close(screen_fd_);
+    }
+
+    terminal(terminal const &) = delete;
+    terminal &operator=(terminal const &) = delete;
+
+    void type(std::string const &keys) { ASSERT_EQ(::write(screen_fd_, keys.data(), keys.size()), keys.size()); }
+
+    // Everything shown on the screen so far, once it ends with text or the
+    // time is up.
+    std::string const &screen_once_it_ends_with(std::string const &text, std::chrono::milliseconds limit = 10s)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (!ends_with(text)) {
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !read_some(static_cast<int>(left.count())))
+                break;
+        }
+        return screen_;
+    }
+
+    // Everything shown on the screen once nothing more has arrived for a while.
+    std::string const &screen_when_quiet(std::chrono::milliseconds quiet = 300ms)
+    {
+        while (read_some(static_cast<int>(quiet.count()))) {
+        }
+        return screen_;
+    }
+
+    // The exit status, or -1 when the program has not ended in time.
+    int exit_status(std::chrono::milliseconds limit = 10s)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        int status;
+        while (::waitpid(child_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return -1;
+            read_some(10);
+        }
+        child_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    bool ends_with(std::string const &text) const
+    {
+        return screen_.size() >= text.size() && screen_.compare(screen_.size() - text.size(), text.size(), text) == 0;
+    }
+
+    bool read_some(int milliseconds)
+    {
+        pollfd fd{screen_fd_, POLLIN, 0};
+        if (::poll(&fd, 1, milliseconds) <= 0)
+            return false;
+        char buffer[4096];
+        ssize_t const n = ::read(screen_fd_, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        screen_.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int screen_fd_ = -1;
+    pid_t child_ = -1;
+    std::string screen_;
+};
+
+// The terminal shows "\r\n" for every newline, both for what is typed (its
+// echo) and for what a program writes.
+TEST(at_a_terminal, numberreport_prompts_before_it_waits_and_reports_after_the_line)
+{
+    terminal session(NUMBERREPORT);
+    std::string const prompt = "Enter a number between 1 and 100: \r\n";
+    ASSERT_EQ(session.screen_once_it_ends_with(prompt), prompt);
+    session.type("90.84\n");
+    std::string const report = "\r\nYour number is 90.84\r\nHalf of it is 45.42\r\nSquare it to get 8251.91\r\n"
+                               "Cube it to get 749603.00\r\n";
+    EXPECT_EQ(session.screen_once_it_ends_with(report), prompt + "90.84\r\n" + report);
+    EXPECT_EQ(session.exit_status(), 0);
+}
+
+TEST(at_a_terminal, filecopy_prompts_for_each_name_before_it_waits)
+{
+    scratch_folder folder;
+    write_file(folder.file("notes"), "a line\n");
+    terminal session(FILECOPY, folder.path());
+
+    std::string expected = "Enter name of file to be copied: ";
+    ASSERT_EQ(session.screen_once_it_ends_with(expected), expected);
+    session.type("notes\n");
+    expected += "notes\r\nEnter name of output file: ";
+    ASSERT_EQ(session.screen_once_it_ends_with(expected), expected);
+    session.type("copy\n");
+    expected += "copy\r\nFile has been copied.\r\n";
+    EXPECT_EQ(session.screen_once_it_ends_with(expected), expected);
+    EXPECT_EQ(session.exit_status(), 0);
+    EXPECT_EQ(read_file(folder.file("copy")), "a line\n");
+}
+
+TEST(at_a_terminal, charecho_writes_each_line_back_once_it_is_ended)
+{
+    terminal session(CHARECHO);
+    session.type("hel");
+    // Only the terminal's echo: the line is not handed over before it ends.
+    EXPECT_EQ(session.screen_when_quiet(), "hel");
+    session.type("lo\n");
+    EXPECT_EQ(session.screen_once_it_ends_with("hello\r\nhello\r\n"), "hello\r\nhello\r\n");
+    session.type("second line\n");
+    EXPECT_EQ(session.screen_once_it_ends_with("second line\r\nsecond line\r\n"),
+              "hello\r\nhello\r\nsecond line\r\nsecond line\r\n");
+}
+
+TEST(at_a_terminal, charecho_ends_at_the_end_of_input_key)
+{
+    terminal session(CHARECHO);
+    session.type("last\n");
+    session.screen_once_it_ends_with("last\r\nlast\r\n");
+    session.type("\x04"); // control-D at the start of a line
+    EXPECT_EQ(session.exit_status(), 0);
+}
+
+} // namespace
