@@ -40,13 +40,14 @@ copy() {
 
 # Best wall-clock time of the runs, in seconds.
 best_time() {
-  local best= start end t
+  local best= start end
   for ((i = 0; i < runs; i++)); do
     start=$EPOCHREALTIME
     copy "$1" "$2"
     end=$EPOCHREALTIME
-    t=$(echo "$end - $start" | bc -l)
-    if [[ -z $best ]] || (($(echo "$t < $best" | bc -l))); then best=$t; fi
+    best=$(awk -v t="$end - $start" -v best="$best" 'BEGIN {
+      split(t, parts, " - "); t = parts[1] - parts[2]
+      print (best == "" || t < best) ? t : best }')
   done
   echo "$best"
 }
@@ -59,6 +60,8 @@ peak_kib() {
   cat "$work/peak"
 }
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
+
 declare -A seconds
 for name in "${order[@]}"; do
   seconds[$name]=$(best_time "$name" big)
@@ -68,13 +71,11 @@ printf '%s MiB, best of %s runs\n\n' "$mib" "$runs"
 printf '| %-20s | %9s | %8s | %13s | %10s | %16s | %17s |\n' \
   program seconds 'MiB/s' 'vs unlocked' 'vs plain' "peak KiB, 1 KiB" "peak KiB, $mib MiB"
 printf '|%s|\n' ':---|---:|---:|---:|---:|---:|---:'
-  ------------: ------------------: -------------------:
 for name in "${order[@]}"; do
   t=${seconds[$name]}
   printf '| %-20s | %9.3f | %8.0f | %12.2fx | %9.2fx | %16s | %17s |\n' "$name" "$t" \
-    "$(echo "$mib / $t" | bc -l)" \
-    "$(echo "$t / ${seconds['unlocked loop']}" | bc -l)" \
-    "$(echo "${seconds['plain getchar loop']} / $t" | bc -l)" \
+    "$(ratio "$mib" "$t")" "$(ratio "$t" "${seconds['unlocked loop']}")" \
+    "$(ratio "${seconds['plain getchar loop']}" "$t")" \
     "$(peak_kib "$name" small)" "$(peak_kib "$name" big)"
 done
 printf '\n"vs unlocked": time over the unlocked loop'"'"'s (lower is faster); "vs plain": the plain loop'"'"'s time over this one'"'"'s (higher is faster).\n'
