@@ -23,8 +23,7 @@ int main()
     std::scanf("%63s", output_name);
 
     source_file = std::fopen(source_name, "r");
-    if (source_file == nullptr || fstat(fileno(source_file), &source_info) != 0 ||
-        S_ISDIR(source_info.st_mode)) {
+    if (source_file == nullptr || fstat(fileno(source_file), &source_info) != 0 || S_ISDIR(source_info.st_mode)) {
         std::printf("Can't open %s for reading.\n", source_name);
         status = 1;
     } else if (stat(output_name, &output_info) == 0 && output_info.st_dev == source_info.st_dev &&

@@ -44,8 +44,8 @@ class charecho_copies : public testing::TestWithParam<echo_case> {};
 TEST_P(charecho_copies, its_input_unchanged)
 {
     auto const result = run(CHARECHO, {.input = GetParam().input});
-    EXPECT_TRUE(result.out == GetParam().input) << "output differs from input, " << result.out.size()
-                                                << " bytes against " << GetParam().input.size();
+    EXPECT_TRUE(result.out == GetParam().input)
+        << "output differs from input, " << result.out.size() << " bytes against " << GetParam().input.size();
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }
@@ -53,8 +53,8 @@ TEST_P(charecho_copies, its_input_unchanged)
 INSTANTIATE_TEST_SUITE_P(charecho, charecho_copies,
                          testing::Values(echo_case{"empty", ""}, echo_case{"one_line", "hello, world\n"},
                                          echo_case{"no_final_newline", "first\nlast"},
-                                         echo_case{"byte_255_does_not_end_it", std::string("a\xff" "b\xff", 4)},
-                                         echo_case{"byte_0_does_not_end_it", std::string("a\0b\0", 4)},
+                                         echo_case{"byte_255_does_not_end_it", std::string{'a', '\xff', 'b', '\xff'}},
+                                         echo_case{"byte_0_does_not_end_it", std::string{'a', '\0', 'b', '\0'}},
                                          echo_case{"every_byte_value", every_byte_value()},
                                          echo_case{"three_megabytes", random_bytes()}),
                          [](auto const &info) { return std::string(info.param.name); });
@@ -68,9 +68,11 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
     } const cases[] = {
         {"input_is_a_folder", {.input_path = "/"}, "charecho: read error: Is a directory\n"},
         {"input_closed", {}, "charecho: read error: Bad file descriptor\n"},
-        {"output_full", {.input = "hello\n", .output_path = "/dev/full"},
+        {"output_full",
+         {.input = "hello\n", .output_path = "/dev/full"},
          "charecho: write error: No space left on device\n"},
-        {"output_full_mid_copy", {.input = random_bytes(), .output_path = "/dev/full"},
+        {"output_full_mid_copy",
+         {.input = random_bytes(), .output_path = "/dev/full"},
          "charecho: write error: No space left on device\n"},
         {"output_closed", {.input = "hello\n", .close_output = true}, "charecho: write error: Bad file descriptor\n"},
     };
@@ -119,9 +121,9 @@ struct copy_case {
     std::string typed;
     std::string message; // after the two prompts
     int status;
-    std::string output{};   // the file that must hold a copy afterwards
-    std::string source{};   // of this file
-    std::string absent{};   // a file that must not exist afterwards
+    std::string output{}; // the file that must hold a copy afterwards
+    std::string source{}; // of this file
+    std::string absent{}; // a file that must not exist afterwards
 };
 
 void PrintTo(copy_case const &c, std::ostream *os) { *os << c.name; }
@@ -161,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         copy_case{"second_name_too_long_is_cut", "src " + long_name + "tail\n", copied, 0, long_name, "src", "tail"},
         copy_case{"name_like_a_format", "%s%n dst\n", copied, 0, "dst", "%s%n"},
         copy_case{"missing_source", "nosuch dst\n", "Can't open nosuch for reading.\n", 1, {}, {}, "dst"},
-        copy_case{"missing_source_named_like_a_format", "%s%x%n dst\n", "Can't open %s%x%n for reading.\n", 1,
-                  {}, {}, "dst"},
+        copy_case{
+            "missing_source_named_like_a_format", "%s%x%n dst\n", "Can't open %s%x%n for reading.\n", 1, {}, {}, "dst"},
         copy_case{"source_is_a_folder", "sub dst\n", "Can't open sub for reading.\n", 1, {}, {}, "dst"},
         copy_case{"output_in_missing_folder", "src nosuch/dst\n", "Can't open nosuch/dst for writing.\n", 2},
         copy_case{"output_is_a_folder", "src sub\n", "Can't open sub for writing.\n", 2},
@@ -212,7 +214,8 @@ TEST_F(filecopy_folder, lost_standard_output_does_not_change_the_status)
         run_options options;
         char const *message;
     } const cases[] = {
-        {"full", {.input = "src dst\n", .output_path = "/dev/full"},
+        {"full",
+         {.input = "src dst\n", .output_path = "/dev/full"},
          "filecopy: write error: No space left on device\n"},
         {"closed", {.input = "src dst\n", .close_output = true}, "filecopy: write error: Bad file descriptor\n"},
     };

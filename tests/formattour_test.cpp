@@ -88,13 +88,12 @@ TEST_P(formattour_runs, writes_the_whole_tour_and_nothing_else)
     EXPECT_EQ(result.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    formattour, formattour_runs,
-    testing::Values(quiet_run{"empty_input", {.input = ""}},
-                    quiet_run{"input_closed", {}},
-                    quiet_run{"input_given", {.input = "6.5\nabc\n"}},
-                    quiet_run{"arguments_given", {.args = {"-h", "%s%n", "--", "file"}, .input = ""}}),
-    [](auto const &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(formattour, formattour_runs,
+                         testing::Values(quiet_run{"empty_input", {.input = ""}}, quiet_run{"input_closed", {}},
+                                         quiet_run{"input_given", {.input = "6.5\nabc\n"}},
+                                         quiet_run{"arguments_given",
+                                                   {.args = {"-h", "%s%n", "--", "file"}, .input = ""}}),
+                         [](auto const &info) { return std::string(info.param.name); });
 
 TEST(formattour, lost_output_is_reported_with_status_1)
 {

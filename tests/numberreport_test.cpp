@@ -10,8 +10,8 @@ std::string const prompt = "Enter a number between 1 and 100: \n";
 
 std::string report(char const *number, char const *half, char const *square, char const *cube)
 {
-    return std::string("\nYour number is ") + number + "\nHalf of it is " + half + "\nSquare it to get " +
-           square + "\nCube it to get " + cube + "\n";
+    return std::string("\nYour number is ") + number + "\nHalf of it is " + half + "\nSquare it to get " + square +
+           "\nCube it to get " + cube + "\n";
 }
 
 TEST(fixedreport, reports_on_six_and_a_half_whatever_it_is_given)
@@ -57,11 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         typed_number{"letters_after", "12abc\n", report("12.00", "6.00", "144.00", "1728.00")},
         typed_number{"no_final_newline", "12", report("12.00", "6.00", "144.00", "1728.00")},
         typed_number{"nearest_float_below_a_tie", "0.005\n", report("0.00", "0.00", "0.00", "0.00")},
-        typed_number{"cube_from_unrounded_square", "90.84\n",
-                     report("90.84", "45.42", "8251.91", "749603.00")},
+        typed_number{"cube_from_unrounded_square", "90.84\n", report("90.84", "45.42", "8251.91", "749603.00")},
         typed_number{"more_digits_than_a_float_holds", "123456789\n",
-                     report("123456792.00", "61728396.00", "15241579434344448.00",
-                            "1881676558370183460159488.00")},
+                     report("123456792.00", "61728396.00", "15241579434344448.00", "1881676558370183460159488.00")},
         typed_number{"infinite_cube", "1e13\n",
                      report("9999999827968.00", "4999999913984.00", "99999993314392253260627968.00", "inf")},
         typed_number{"negative_zero", "-0\n", report("-0.00", "-0.00", "0.00", "-0.00")},
@@ -72,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(numberreport, says_so_when_no_number_was_read)
 {
     std::string const expected = prompt + "No number was read.\n";
-    run_options const cases[] = {{.input = "abc\n"}, {.input = ""}, {.input = " \n\n\t"}, {.input = "-\n"},
-                                 {.input = ".e5\n"}, {}};
+    run_options const cases[] = {{.input = "abc\n"}, {.input = ""},      {.input = " \n\n\t"},
+                                 {.input = "-\n"},   {.input = ".e5\n"}, {}};
     for (auto const &options : cases) {
         auto const result = run(NUMBERREPORT, options);
         EXPECT_EQ(result.out, expected) << options.input.value_or("(closed)");
@@ -91,9 +89,11 @@ TEST(number_report_programs, report_lost_output_with_status_1)
     } const cases[] = {
         {FIXEDREPORT, {.input = "", .output_path = "/dev/full"}, "fixedreport: write error: No space left on device\n"},
         {FIXEDREPORT, {.input = "", .close_output = true}, "fixedreport: write error: Bad file descriptor\n"},
-        {NUMBERREPORT, {.input = "6.5\n", .output_path = "/dev/full"},
+        {NUMBERREPORT,
+         {.input = "6.5\n", .output_path = "/dev/full"},
          "numberreport: write error: No space left on device\n"},
-        {NUMBERREPORT, {.input = "abc\n", .output_path = "/dev/full"},
+        {NUMBERREPORT,
+         {.input = "abc\n", .output_path = "/dev/full"},
          "numberreport: write error: No space left on device\n"},
         {NUMBERREPORT, {.input = "6.5\n", .close_output = true}, "numberreport: write error: Bad file descriptor\n"},
     };

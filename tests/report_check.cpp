@@ -50,8 +50,8 @@ public:
     number_report of(float base_value)
     {
         mpfr_set_flt(x_, base_value, MPFR_RNDN);
-        return {base_value, round(mpfr_div_2ui(result_, x_, 1, MPFR_RNDN)),
-                round(mpfr_sqr(result_, x_, MPFR_RNDN)), round(mpfr_pow_ui(result_, x_, 3, MPFR_RNDN))};
+        return {base_value, round(mpfr_div_2ui(result_, x_, 1, MPFR_RNDN)), round(mpfr_sqr(result_, x_, MPFR_RNDN)),
+                round(mpfr_pow_ui(result_, x_, 3, MPFR_RNDN))};
     }
 
 private:
@@ -121,9 +121,8 @@ private:
         if (++shown > 20)
             return;
         std::printf("mismatch at 0x%08" PRIx32 " (%a): got %a %a %a, want %a %a %a\n", bits,
-                    static_cast<double>(got.base_value), static_cast<double>(got.half),
-                    static_cast<double>(got.square), static_cast<double>(got.cube),
-                    static_cast<double>(want.half), static_cast<double>(want.square),
+                    static_cast<double>(got.base_value), static_cast<double>(got.half), static_cast<double>(got.square),
+                    static_cast<double>(got.cube), static_cast<double>(want.half), static_cast<double>(want.square),
                     static_cast<double>(want.cube));
     }
 
@@ -191,8 +190,7 @@ int main(int argc, char **argv)
                 seconds.count(), workers);
     std::printf("mismatches: half %" PRIu64 ", square %" PRIu64 ", cube %" PRIu64 "\n", total.half, total.square,
                 total.cube);
-    std::printf("for contrast, a cube computed wholly in single precision: %" PRIu64 " mismatches\n",
-                total.contrast);
+    std::printf("for contrast, a cube computed wholly in single precision: %" PRIu64 " mismatches\n", total.contrast);
     if (total.contrast == 0) {
         std::printf("the checker did not see the fault of a single-precision cube\n");
         return 1;

@@ -23,10 +23,7 @@ extern char **environ;
 
 namespace {
 
-[[noreturn]] void fail(char const *what)
-{
-    throw std::system_error(errno, std::generic_category(), what);
-}
+[[noreturn]] void fail(char const *what) { throw std::system_error(errno, std::generic_category(), what); }
 
 void check(int result, char const *what)
 {
@@ -119,8 +116,8 @@ run_result run(std::string const &program, run_options const &options)
     if (options.close_output)
         check(posix_spawn_file_actions_addclose(actions, 1), "addclose");
     else if (!options.output_path.empty())
-        check(posix_spawn_file_actions_addopen(actions, 1, options.output_path.c_str(),
-                                               O_WRONLY | O_CREAT | O_TRUNC, 0644),
+        check(posix_spawn_file_actions_addopen(actions, 1, options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                               0644),
               "addopen");
     else
         check(posix_spawn_file_actions_adddup2(actions, output.write_end, 1), "adddup2");
@@ -134,8 +131,7 @@ run_result run(std::string const &program, run_options const &options)
     check(posix_spawnattr_setsigmask(&setup.attributes, &signals), "setsigmask");
     sigaddset(&signals, SIGPIPE);
     check(posix_spawnattr_setsigdefault(&setup.attributes, &signals), "setsigdefault");
-    check(posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
-          "setflags");
+    check(posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK), "setflags");
 
     auto words = command_words(program, options.args);
     std::vector<char *> argv;
@@ -168,13 +164,12 @@ run_result run(std::string const &program, run_options const &options)
     run_result result{{}, {}, -1};
     std::array<char, 65536> buffer;
     for (;;) {
-        std::array<pollfd, 3> fds{{{input.write_end, POLLOUT, 0},
-                                   {output.read_end, POLLIN, 0},
-                                   {error.read_end, POLLIN, 0}}};
+        std::array<pollfd, 3> fds{
+            {{input.write_end, POLLOUT, 0}, {output.read_end, POLLIN, 0}, {error.read_end, POLLIN, 0}}};
         if (fds[0].fd < 0 && fds[1].fd < 0 && fds[2].fd < 0)
             break;
-        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 && !killed) {
             ::kill(child, SIGKILL);
             killed = true;
@@ -191,8 +186,7 @@ run_result run(std::string const &program, run_options const &options)
             if ((n < 0 && errno != EAGAIN) || written == bytes.size())
                 input.close_write();
         }
-        std::array<std::pair<pipe_pair *, std::string *>, 2> readers{
-            {{&output, &result.out}, {&error, &result.err}}};
+        std::array<std::pair<pipe_pair *, std::string *>, 2> readers{{{&output, &result.out}, {&error, &result.err}}};
         for (std::size_t i = 0; i < readers.size(); ++i) {
             if (fds[i + 1].revents == 0)
                 continue;
@@ -223,8 +217,7 @@ scratch_folder::scratch_folder()
 scratch_folder::~scratch_folder()
 {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 

@@ -53,8 +53,8 @@ public:
     {
         auto const deadline = std::chrono::steady_clock::now() + limit;
         while (!ends_with(text)) {
-            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            auto const left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !read_some(static_cast<int>(left.count())))
                 break;
         }
