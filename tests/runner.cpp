@@ -217,7 +217,6 @@ scratch_folder::scratch_folder()
 scratch_folder::~scratch_folder()
 {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 
