@@ -1,8 +1,9 @@
 // filecopy: asks for two file names and copies the first file into the second.
 
+#include <cctype>
 #include <cstdio>
 
-#include <sys/stat.h>
+#include "charcopy/platform.h"
 
 int main()
 {
@@ -10,28 +11,64 @@ int main()
     // opened by an empty name.
     char source_name[64] = "";
     char output_name[64] = "";
+    struct {
+        char const *prompt;
+        char *name;
+        int failure; // the status when this name cannot be had
+    } const questions[] = {
+        {"Enter name of file to be copied: ", source_name, 1},
+        {"Enter name of output file: ", output_name, 2},
+    };
     std::FILE *source_file;
     std::FILE *output_file;
-    struct stat source_info;
-    struct stat output_info;
+    file_identity source;
+    file_identity output;
     int current_char;
-    int status;
+    int status = 0;
 
-    std::printf("Enter name of file to be copied: ");
-    std::scanf("%63s", source_name);
-    std::printf("Enter name of output file: ");
-    std::scanf("%63s", output_name);
+    // A reader that leaves makes a write fail, and that is reported, rather
+    // than ending the program before it can tell how the copy went.
+    writes_to_closed_pipes_fail();
 
-    source_file = std::fopen(source_name, "r");
-    if (source_file == nullptr || fstat(fileno(source_file), &source_info) != 0 || S_ISDIR(source_info.st_mode)) {
+    for (auto const &question : questions) {
+        std::fputs(question.prompt, stdout);
+        int next_char = EOF;
+        if (std::scanf("%63s", question.name) == 1)
+            std::ungetc(next_char = std::getchar(), stdin);
+        if (std::ferror(stdin)) {
+            std::perror("filecopy: read error");
+            status = question.failure;
+            break;
+        }
+        // A name cut at 63 characters is not the name that was typed, and a
+        // file under it may be another one; its rest would be taken for the
+        // next name.
+        if (next_char != EOF && !std::isspace(next_char)) {
+            std::printf("Name %s... is longer than 63 characters.\n", question.name);
+            status = question.failure;
+            break;
+        }
+    }
+
+    if (status != 0) {
+        // Neither file is touched for a name that could not be had.
+    } else if ((source_file = std::fopen(source_name, "rb")) == nullptr ||
+               (source = identity_of(source_file)).kind == file_kind::directory) {
         std::printf("Can't open %s for reading.\n", source_name);
         status = 1;
-    } else if (stat(output_name, &output_info) == 0 && output_info.st_dev == source_info.st_dev &&
-               output_info.st_ino == source_info.st_ino) {
+    } else if (source.kind == file_kind::pipe && same_file(source, identity_of(stdin))) {
+        // The names came through this pipe, and its buffered rest is gone.
+        std::printf("%s is the standard input that holds the names.\n", source_name);
+        status = 1;
+    } else if (same_file(source, output = identity_of(output_name))) {
         // Opening the output would truncate the source before a byte is read.
         std::printf("%s and %s are the same file.\n", source_name, output_name);
         status = 2;
-    } else if ((output_file = std::fopen(output_name, "w")) == nullptr) {
+    } else if (output.kind == file_kind::regular && same_file(output, identity_of(stdout))) {
+        // The prompts and messages would be written over the copy.
+        std::printf("%s is the standard output.\n", output_name);
+        status = 2;
+    } else if ((output_file = std::fopen(output_name, "wb")) == nullptr) {
         std::printf("Can't open %s for writing.\n", output_name);
         status = 2;
     } else {
@@ -49,7 +86,6 @@ int main()
             status = 2;
         } else {
             std::puts("File has been copied.");
-            status = 0;
         }
     }
 

@@ -10,7 +10,12 @@ int main()
     int status = 0;
 
     std::puts("Enter a number between 1 and 100: ");
-    if (std::scanf("%f", &base_value) == 1) {
+    int const numbers_read = std::scanf("%f", &base_value);
+    // A failed read may have cut the number short.
+    if (std::ferror(stdin)) {
+        std::perror("numberreport: read error");
+        status = 1;
+    } else if (numbers_read == 1) {
         print_number_report(make_number_report(base_value));
     } else {
         std::puts("No number was read.");

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -19,6 +25,12 @@ std::string every_byte_value()
         bytes += static_cast<char>(i);
     return bytes;
 }
+
+// Line ends of every kind, bytes 0 and 255, and 0x1A, which ends a Windows
+// text stream.
+std::string const line_ends_and_control_z{"A\nB\r\nC\rD\xff\0E\x1a"
+                                          "F\nG",
+                                          15};
 
 // Three megabytes that no buffer size divides, from a fixed seed.
 std::string random_bytes()
@@ -56,11 +68,14 @@ INSTANTIATE_TEST_SUITE_P(charecho, charecho_copies,
                                          echo_case{"byte_255_does_not_end_it", std::string{'a', '\xff', 'b', '\xff'}},
                                          echo_case{"byte_0_does_not_end_it", std::string{'a', '\0', 'b', '\0'}},
                                          echo_case{"every_byte_value", every_byte_value()},
+                                         echo_case{"line_ends_and_control_z", line_ends_and_control_z},
                                          echo_case{"three_megabytes", random_bytes()}),
                          [](auto const &info) { return std::string(info.param.name); });
 
 TEST(charecho, reports_failures_on_standard_error_with_status_1)
 {
+    if (testing_windows_programs())
+        GTEST_SKIP() << "the C library's messages for these failures differ on Windows";
     struct {
         char const *name;
         run_options options;
@@ -84,6 +99,42 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
     }
 }
 
+// A file that is both standard input and standard output would be read back
+// as it is written: a copy without end.
+TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
+{
+    scratch_folder folder;
+    struct {
+        char const *name;
+        std::string bytes;
+        std::string message;
+        int status;
+    } const cases[] = {
+        {"small", "a line\n", "charecho: input is the output\n", 1},
+        {"larger_than_a_buffer", random_bytes(), "charecho: input is the output\n", 1},
+        {"empty", "", "", 0},
+    };
+    for (auto const &c : cases) {
+        std::string const file = folder.file(c.name);
+        write_file(file, c.bytes);
+        auto const result =
+            run(CHARECHO, {.input_path = file, .output_path = file, .append_output = true, .time_limit = 20s});
+        EXPECT_FALSE(result.hung) << c.name << ": it hung";
+        EXPECT_EQ(result.err, text(c.message)) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_TRUE(read_file(file) == c.bytes) << c.name << ": the file was changed";
+    }
+}
+
+TEST(charecho, is_ended_by_sigpipe_when_its_reader_leaves)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Windows has no SIGPIPE: the write fails instead";
+    auto const result = run(CHARECHO, {.input = random_bytes(), .output_reader_gone = true, .time_limit = 20s});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 128 + SIGPIPE);
+}
+
 // ---- filecopy ------------------------------------------------------------
 
 std::string const prompts = "Enter name of file to be copied: Enter name of output file: ";
@@ -98,6 +149,7 @@ protected:
     {
         write_file(at("src"), source_bytes);
         write_file(at("empty"), "");
+        write_file(at("ends"), line_ends_and_control_z);
         write_file(at(long_name), source_bytes);
         write_file(at("%s%n"), source_bytes);
         write_file(at("old"), std::string(2 * source_bytes.size(), 'o'));
@@ -113,6 +165,22 @@ protected:
         return run(FILECOPY, {.input = typed, .directory = folder.path()});
     }
 
+    // Every file in the folder with its bytes, and where a link leads.
+    std::map<std::string, std::string> files() const
+    {
+        std::map<std::string, std::string> found;
+        for (auto const &entry : fs::directory_iterator(folder.path())) {
+            std::string const name = entry.path().filename().string();
+            if (entry.is_symlink())
+                found[name] = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_regular_file())
+                found[name] = read_file(entry.path().string());
+            else
+                found[name] = "(folder)";
+        }
+        return found;
+    }
+
     scratch_folder folder;
 };
 
@@ -121,9 +189,10 @@ struct copy_case {
     std::string typed;
     std::string message; // after the two prompts
     int status;
-    std::string output{}; // the file that must hold a copy afterwards
-    std::string source{}; // of this file
-    std::string absent{}; // a file that must not exist afterwards
+    std::string output{};                 // the file that must hold a copy afterwards
+    std::string source{};                 // of this file
+    std::string absent{};                 // a file that must not exist afterwards
+    char const *not_on_windows = nullptr; // why the case cannot apply there
 };
 
 void PrintTo(copy_case const &c, std::ostream *os) { *os << c.name; }
@@ -133,8 +202,10 @@ class filecopy_case : public filecopy_folder, public testing::WithParamInterface
 TEST_P(filecopy_case, ends_as_expected_and_never_harms_the_source)
 {
     auto const &c = GetParam();
+    if (c.not_on_windows && testing_windows_programs())
+        GTEST_SKIP() << c.not_on_windows;
     auto const result = copy(c.typed);
-    EXPECT_EQ(result.out, prompts + c.message);
+    EXPECT_EQ(result.out, text(prompts + c.message));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(read_file(at("src")) == source_bytes) << "the source was changed";
@@ -147,6 +218,8 @@ TEST_P(filecopy_case, ends_as_expected_and_never_harms_the_source)
 }
 
 std::string const copied = "File has been copied.\n";
+char const *const no_proc = "Windows has no /proc";
+char const *const no_dev = "Windows has no /dev";
 
 INSTANTIATE_TEST_SUITE_P(
     filecopy, filecopy_case,
@@ -154,13 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
         copy_case{"copies", "src dst\n", copied, 0, "dst", "src"},
         copy_case{"names_on_their_own_lines", "src\ndst\n", copied, 0, "dst", "src"},
         copy_case{"blank_lines_before_names", "\n\n  src\n\n\t dst\n", copied, 0, "dst", "src"},
+        copy_case{"names_ended_by_carriage_returns", "src\r\ndst\r\n", copied, 0, "dst", "src"},
         copy_case{"existing_output_is_truncated", "src old\n", copied, 0, "old", "src"},
         copy_case{"empty_source", "empty dst\n", copied, 0, "dst", "empty"},
         copy_case{"empty_source_truncates_output", "empty old\n", copied, 0, "old", "empty"},
+        copy_case{"line_ends_and_control_z_kept", "ends dst\n", copied, 0, "dst", "ends"},
         copy_case{"space_in_second_name", "src my file\n", copied, 0, "my", "src", "file"},
-        copy_case{"name_of_63_characters", long_name + " dst\n", copied, 0, "dst", long_name},
-        copy_case{"first_name_too_long_gives_second", long_name + "dst\n", copied, 0, "dst", long_name},
-        copy_case{"second_name_too_long_is_cut", "src " + long_name + "tail\n", copied, 0, long_name, "src", "tail"},
         copy_case{"name_like_a_format", "%s%n dst\n", copied, 0, "dst", "%s%n"},
         copy_case{"missing_source", "nosuch dst\n", "Can't open nosuch for reading.\n", 1, {}, {}, "dst"},
         copy_case{
@@ -176,8 +248,66 @@ INSTANTIATE_TEST_SUITE_P(
         copy_case{"no_names", "", "Can't open  for reading.\n", 1},
         copy_case{"only_blanks", " \n\n\t", "Can't open  for reading.\n", 1},
         copy_case{"no_second_name", "src\n", "Can't open  for writing.\n", 2},
-        copy_case{"unreadable_source", "/proc/self/mem dst\n", "Can't read /proc/self/mem.\n", 1},
-        copy_case{"output_full", "src /dev/full\n", "Can't write /dev/full.\n", 2}),
+        copy_case{"unreadable_source", "/proc/self/mem dst\n", "Can't read /proc/self/mem.\n", 1, {}, {}, {}, no_proc},
+        copy_case{"output_full", "src /dev/full\n", "Can't write /dev/full.\n", 2, {}, {}, {}, no_dev},
+        // The names were read through the same pipe: what follows them in it
+        // is already in the program's buffer, and the copy would be empty.
+        copy_case{"source_is_the_standard_input_pipe",
+                  "/dev/stdin out\nDATA\n",
+                  "/dev/stdin is the standard input that holds the names.\n",
+                  1,
+                  {},
+                  {},
+                  "out",
+                  no_dev}),
+    [](auto const &info) { return std::string(info.param.name); });
+
+// A name cut at 63 characters is refused before any file is touched: its
+// first part may name an unrelated file, and its rest must not become the
+// next name.
+struct long_name_case {
+    char const *name;
+    std::string typed;
+    std::string out;
+    int status;
+    std::string created{}; // the one new file, a copy of the source
+};
+
+void PrintTo(long_name_case const &c, std::ostream *os) { *os << c.name; }
+
+class filecopy_long_name : public filecopy_folder, public testing::WithParamInterface<long_name_case> {};
+
+TEST_P(filecopy_long_name, is_refused_unless_it_fits)
+{
+    auto const &c = GetParam();
+    write_file(at("victim1"), "not to be overwritten\n");
+    auto expected = files();
+    if (!c.created.empty())
+        expected[c.created] = source_bytes;
+
+    auto const result = copy(c.typed);
+    EXPECT_EQ(result.out, text(c.out));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(files(), expected);
+}
+
+std::string const first_prompt = "Enter name of file to be copied: ";
+std::string const too_long = "Name " + long_name + "... is longer than 63 characters.\n";
+std::string const other_long_name(63, 'm');
+
+INSTANTIATE_TEST_SUITE_P(
+    filecopy, filecopy_long_name,
+    testing::Values(long_name_case{"first_of_63_characters", long_name + " out\n", prompts + copied, 0, "out"},
+                    long_name_case{"first_of_64_characters", long_name + "x out\n", first_prompt + too_long, 1},
+                    long_name_case{"first_of_70_characters", long_name + "victim1 out\n", first_prompt + too_long, 1},
+                    long_name_case{"first_of_64_characters_at_the_end", long_name + "x", first_prompt + too_long, 1},
+                    long_name_case{"second_of_63_characters", "src " + other_long_name + "\n", prompts + copied, 0,
+                                   other_long_name},
+                    long_name_case{"second_of_63_characters_at_the_end", "src " + other_long_name, prompts + copied, 0,
+                                   other_long_name},
+                    long_name_case{"second_of_64_characters", "src " + long_name + "x\n", prompts + too_long, 2},
+                    long_name_case{"second_of_70_characters", "src " + long_name + "victim1\n", prompts + too_long, 2}),
     [](auto const &info) { return std::string(info.param.name); });
 
 TEST_F(filecopy_folder, copies_megabytes_exactly)
@@ -185,48 +315,162 @@ TEST_F(filecopy_folder, copies_megabytes_exactly)
     std::string const bytes = random_bytes();
     write_file(at("big"), bytes);
     auto const result = copy("big dst\n");
-    EXPECT_EQ(result.out, prompts + copied);
+    EXPECT_EQ(result.out, text(prompts + copied));
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(read_file(at("dst")) == bytes);
 }
 
 TEST_F(filecopy_folder, reports_a_full_device_mid_copy)
 {
+    if (testing_windows_programs())
+        GTEST_SKIP() << no_dev;
     write_file(at("big"), random_bytes());
     auto const result = copy("big /dev/full\n");
     EXPECT_EQ(result.out, prompts + "Can't write /dev/full.\n");
     EXPECT_EQ(result.status, 2);
 }
 
-TEST_F(filecopy_folder, closed_input_is_a_missing_name)
+// A standard input that fails is no end of a name: what was read of it may be
+// only part of the name. Closed, or non-blocking with only part of the names
+// there yet.
+TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
 {
-    auto const result = run(FILECOPY, {.directory = folder.path()});
-    EXPECT_EQ(result.out, prompts + "Can't open  for reading.\n");
-    EXPECT_EQ(result.status, 1);
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Wine gives a Windows program no non-blocking or closed standard input";
+    struct {
+        char const *name;
+        run_options options;
+        std::string out;
+        char const *message;
+        int status;
+    } const cases[] = {
+        {"closed", {}, first_prompt, "filecopy: read error: Bad file descriptor\n", 1},
+        {"first_name_in_part",
+         {.input = "sr", .nonblocking_input = true},
+         first_prompt,
+         "filecopy: read error: Resource temporarily unavailable\n",
+         1},
+        {"second_name_in_part",
+         {.input = "src cop", .nonblocking_input = true},
+         prompts,
+         "filecopy: read error: Resource temporarily unavailable\n",
+         2},
+    };
+    auto const before = files();
+    for (auto c : cases) {
+        c.options.directory = folder.path();
+        auto const result = run(FILECOPY, c.options);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, c.message) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(files(), before) << c.name;
+    }
 }
 
 // Lost prompts and messages are reported, but the status still tells how the
-// copy went.
+// copy went: a reader that leaves does not end the program.
 TEST_F(filecopy_folder, lost_standard_output_does_not_change_the_status)
 {
     struct {
         char const *name;
         run_options options;
         char const *message;
+        int status;
+        bool posix_only = false;
     } const cases[] = {
         {"full",
          {.input = "src dst\n", .output_path = "/dev/full"},
-         "filecopy: write error: No space left on device\n"},
-        {"closed", {.input = "src dst\n", .close_output = true}, "filecopy: write error: Bad file descriptor\n"},
+         "filecopy: write error: No space left on device\n",
+         0,
+         true},
+        {"closed",
+         {.input = "src dst\n", .close_output = true},
+         "filecopy: write error: Bad file descriptor\n",
+         0,
+         true},
+        {"reader_gone", {.input = "src dst\n", .output_reader_gone = true}, "filecopy: write error: Broken pipe\n", 0},
+        {"reader_gone_missing_source",
+         {.input = "nosuch dst\n", .output_reader_gone = true},
+         "filecopy: write error: Broken pipe\n",
+         1},
     };
     for (auto c : cases) {
+        if (c.posix_only && testing_windows_programs())
+            continue;
         fs::remove(at("dst"));
         c.options.directory = folder.path();
+        c.options.time_limit = 20s;
         auto const result = run(FILECOPY, c.options);
-        EXPECT_EQ(result.err, c.message) << c.name;
-        EXPECT_EQ(result.status, 0) << c.name;
-        EXPECT_TRUE(read_file(at("dst")) == source_bytes) << c.name;
+        EXPECT_FALSE(result.hung) << c.name << ": it hung";
+        EXPECT_EQ(result.err, text(c.message)) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        if (c.status == 0) {
+            EXPECT_TRUE(read_file(at("dst")) == source_bytes) << c.name;
+        }
     }
+}
+
+// An output pipe whose reader leaves mid-copy is a failed write of the copy.
+TEST_F(filecopy_folder, reports_an_output_fifo_whose_reader_leaves)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Windows has no FIFOs";
+    write_file(at("big"), random_bytes());
+    ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
+    std::thread reader([fifo = at("ff")] {
+        int const fd = ::open(fifo.c_str(), O_RDONLY);
+        char ten[10];
+        if (fd >= 0) {
+            [[maybe_unused]] auto const n = ::read(fd, ten, sizeof ten);
+            ::close(fd);
+        }
+    });
+    auto const result = run(FILECOPY, {.input = "big ff\n", .directory = folder.path(), .time_limit = 20s});
+    reader.join();
+    EXPECT_FALSE(result.hung) << "it hung";
+    EXPECT_EQ(result.out, prompts + "Can't write ff.\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 2);
+}
+
+// A file that is also one of the program's standard streams.
+TEST_F(filecopy_folder, standard_streams_named_as_files)
+{
+    // A regular file as standard input is opened anew and read from its start.
+    write_file(at("names"), "names copy\nmore lines\n");
+    auto result = run(FILECOPY, {.input_path = at("names"), .directory = folder.path()});
+    EXPECT_EQ(result.out, text(prompts + copied));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(at("copy")), "names copy\nmore lines\n");
+
+    // The output file as standard output would get the prompts over the copy.
+    result = run(FILECOPY, {.input = "src res\n", .directory = folder.path(), .output_path = at("res")});
+    EXPECT_EQ(read_file(at("res")), text(prompts + "res is the standard output.\n"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(read_file(at("src")) == source_bytes) << "the source was changed";
+
+    if (testing_windows_programs())
+        return; // no /dev/null there
+    // A device as both is what the user asked for.
+    result = run(FILECOPY, {.input = "src /dev/null\n", .directory = folder.path(), .output_path = "/dev/null"});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+// Endless input into an output that fails must end.
+TEST(copies_into_a_failing_output, end)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << no_dev;
+    auto result = run(CHARECHO, {.input_path = "/dev/zero", .output_path = "/dev/full", .time_limit = 20s});
+    EXPECT_FALSE(result.hung) << "charecho hung";
+    EXPECT_EQ(result.err, "charecho: write error: No space left on device\n");
+    EXPECT_EQ(result.status, 1);
+
+    result = run(FILECOPY, {.input = "/dev/zero /dev/full\n", .time_limit = 20s});
+    EXPECT_FALSE(result.hung) << "filecopy hung";
+    EXPECT_EQ(result.out, prompts + "Can't write /dev/full.\n");
+    EXPECT_EQ(result.status, 2);
 }
 
 } // namespace

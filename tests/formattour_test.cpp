@@ -51,15 +51,16 @@ std::string const tour_lines[] = {
 // addresses, which must be two different ones in the "%p" form.
 void expect_tour(std::string const &out)
 {
-    std::regex const address_line("(0x[0-9a-f]+)  (0x[0-9a-f]+)");
+    std::string const line_end = text("\n");
+    std::regex const address_line(std::string("(") + address_pattern + ")  (" + address_pattern + ")");
     std::size_t start = 0;
     int line_number = 0;
     for (std::string const &expected : tour_lines) {
         ++line_number;
-        std::size_t const end = out.find('\n', start);
+        std::size_t const end = out.find(line_end, start);
         ASSERT_NE(end, std::string::npos) << "output ends before line " << line_number;
         std::string const line = out.substr(start, end - start);
-        start = end + 1;
+        start = end + line_end.size();
         if (expected == address_marker) {
             std::smatch match;
             ASSERT_TRUE(std::regex_match(line, match, address_line)) << "line " << line_number << ": " << line;
@@ -97,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(formattour, formattour_runs,
 
 TEST(formattour, lost_output_is_reported_with_status_1)
 {
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Windows has no /dev/full";
     struct {
         run_options options;
         char const *message;

@@ -20,7 +20,7 @@ TEST(fixedreport, reports_on_six_and_a_half_whatever_it_is_given)
     run_options const cases[] = {{.input = ""}, {}, {.args = {"90.84", "%n"}, .input = "90.84\n"}};
     for (auto const &options : cases) {
         auto const result = run(FIXEDREPORT, options);
-        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(result.out, text(expected));
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
     }
@@ -39,7 +39,7 @@ class numberreport_reads : public testing::TestWithParam<typed_number> {};
 TEST_P(numberreport_reads, the_first_number_and_reports_it)
 {
     auto const result = run(NUMBERREPORT, {.input = GetParam().input});
-    EXPECT_EQ(result.out, prompt + GetParam().report);
+    EXPECT_EQ(result.out, text(prompt + GetParam().report));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }
@@ -70,18 +70,42 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(numberreport, says_so_when_no_number_was_read)
 {
     std::string const expected = prompt + "No number was read.\n";
-    run_options const cases[] = {{.input = "abc\n"}, {.input = ""},      {.input = " \n\n\t"},
-                                 {.input = "-\n"},   {.input = ".e5\n"}, {}};
+    run_options const cases[] = {
+        {.input = "abc\n"}, {.input = ""}, {.input = " \n\n\t"}, {.input = "-\n"}, {.input = ".e5\n"}};
     for (auto const &options : cases) {
         auto const result = run(NUMBERREPORT, options);
-        EXPECT_EQ(result.out, expected) << options.input.value_or("(closed)");
+        EXPECT_EQ(result.out, text(expected)) << *options.input;
         EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+// A failed read may have cut the number short: 125 typed in two parts is not
+// 12. Standard input closed, or non-blocking with only part of the number there.
+TEST(numberreport, reports_a_failing_standard_input_instead_of_a_number)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Wine gives a Windows program no non-blocking or closed standard input";
+    struct {
+        run_options options;
+        char const *message;
+    } const cases[] = {
+        {{}, "numberreport: read error: Bad file descriptor\n"},
+        {{.input = "12", .nonblocking_input = true}, "numberreport: read error: Resource temporarily unavailable\n"},
+        {{.input = "\n\n", .nonblocking_input = true}, "numberreport: read error: Resource temporarily unavailable\n"},
+    };
+    for (auto const &c : cases) {
+        auto const result = run(NUMBERREPORT, c.options);
+        EXPECT_EQ(result.out, prompt) << c.message;
+        EXPECT_EQ(result.err, c.message);
         EXPECT_EQ(result.status, 1);
     }
 }
 
 TEST(number_report_programs, report_lost_output_with_status_1)
 {
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Windows has no /dev/full";
     struct {
         char const *program;
         run_options options;

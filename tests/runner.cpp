@@ -94,7 +94,32 @@ std::vector<std::string> command_words(std::string const &program, std::vector<s
     return words;
 }
 
+std::string program_to_run(std::string const &program)
+{
+    char const *folder = std::getenv("TEST_WINDOWS_PROGRAMS");
+    if (folder == nullptr)
+        return program;
+    return (std::filesystem::path(folder) / std::filesystem::path(program).filename()).string() + ".exe";
+}
+
 } // namespace
+
+bool testing_windows_programs() { return std::getenv("TEST_WINDOWS_PROGRAMS") != nullptr; }
+
+std::string text(std::string const &lines)
+{
+    if (!testing_windows_programs())
+        return lines;
+    std::string crlf;
+    for (char c : lines) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
+
+char const *const address_pattern = std::getenv("TEST_WINDOWS_PROGRAMS") ? "[0-9A-F]{16}" : "0x[0-9a-f]+";
 
 run_result run(std::string const &program, run_options const &options)
 {
@@ -113,11 +138,18 @@ run_result run(std::string const &program, run_options const &options)
         check(posix_spawn_file_actions_adddup2(actions, input.read_end, 0), "adddup2");
     else
         check(posix_spawn_file_actions_addclose(actions, 0), "addclose");
+    if (options.nonblocking_input) {
+        // All of it is there before the child starts, and nothing more comes.
+        ::fcntl(input.read_end, F_SETFL, O_NONBLOCK);
+        if (options.input && ::write(input.write_end, options.input->data(), options.input->size()) !=
+                                 static_cast<ssize_t>(options.input->size()))
+            fail("write");
+    }
     if (options.close_output)
         check(posix_spawn_file_actions_addclose(actions, 1), "addclose");
     else if (!options.output_path.empty())
-        check(posix_spawn_file_actions_addopen(actions, 1, options.output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                               0644),
+        check(posix_spawn_file_actions_addopen(actions, 1, options.output_path.c_str(),
+                                               O_WRONLY | O_CREAT | (options.append_output ? O_APPEND : O_TRUNC), 0644),
               "addopen");
     else
         check(posix_spawn_file_actions_adddup2(actions, output.write_end, 1), "adddup2");
@@ -133,7 +165,7 @@ run_result run(std::string const &program, run_options const &options)
     check(posix_spawnattr_setsigdefault(&setup.attributes, &signals), "setsigdefault");
     check(posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK), "setflags");
 
-    auto words = command_words(program, options.args);
+    auto words = command_words(program_to_run(program), options.args);
     std::vector<char *> argv;
     for (auto &word : words)
         argv.push_back(word.data());
@@ -146,26 +178,33 @@ run_result run(std::string const &program, run_options const &options)
     error.close_write();
     if (!options.input || !options.input_path.empty())
         input.close_write();
-    if (options.close_output || !options.output_path.empty())
+    if (options.close_output || !options.output_path.empty() || options.output_reader_gone)
         output.close_read();
 
     // Feed standard input while draining both outputs, so that no amount of
     // data can leave the child and the test waiting on each other.
     std::string const &bytes = options.input ? *options.input : std::string();
     std::size_t written = 0;
+    bool input_done = input.write_end < 0 || options.nonblocking_input;
+    auto const end_input = [&] {
+        input_done = true;
+        if (!options.nonblocking_input)
+            input.close_write();
+    };
     if (input.write_end >= 0) {
         ::fcntl(input.write_end, F_SETFL, O_NONBLOCK);
         if (bytes.empty())
-            input.close_write();
+            end_input();
     }
     // A child that hangs is killed, so that a fault fails the test instead of stalling it.
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    auto const deadline = std::chrono::steady_clock::now() + options.time_limit;
     bool killed = false;
     run_result result{{}, {}, -1};
     std::array<char, 65536> buffer;
     for (;;) {
-        std::array<pollfd, 3> fds{
-            {{input.write_end, POLLOUT, 0}, {output.read_end, POLLIN, 0}, {error.read_end, POLLIN, 0}}};
+        std::array<pollfd, 3> fds{{{input_done ? -1 : input.write_end, POLLOUT, 0},
+                                   {output.read_end, POLLIN, 0},
+                                   {error.read_end, POLLIN, 0}}};
         if (fds[0].fd < 0 && fds[1].fd < 0 && fds[2].fd < 0)
             break;
         auto const left =
@@ -173,6 +212,7 @@ run_result run(std::string const &program, run_options const &options)
         if (left.count() <= 0 && !killed) {
             ::kill(child, SIGKILL);
             killed = true;
+            result.hung = true;
         }
         if (::poll(fds.data(), fds.size(), killed ? -1 : static_cast<int>(left.count()) + 1) < 0) {
             if (errno == EINTR)
@@ -184,7 +224,7 @@ run_result run(std::string const &program, run_options const &options)
             if (n > 0)
                 written += static_cast<std::size_t>(n);
             if ((n < 0 && errno != EAGAIN) || written == bytes.size())
-                input.close_write();
+                end_input();
         }
         std::array<std::pair<pipe_pair *, std::string *>, 2> readers{{{&output, &result.out}, {&error, &result.err}}};
         for (std::size_t i = 0; i < readers.size(); ++i) {
@@ -198,6 +238,7 @@ run_result run(std::string const &program, run_options const &options)
         }
     }
 
+    input.close_write();
     int status;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR)
