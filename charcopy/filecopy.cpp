@@ -76,12 +76,14 @@ int main()
             if (putc_unlocked(current_char, output_file) == EOF)
                 break;
 
+        // The output is flushed before it is closed: on Windows a close does
+        // not report a flush that failed.
         int const read_failed = std::ferror(source_file);
         std::fclose(source_file);
         if (read_failed) {
             std::printf("Can't read %s.\n", source_name);
             status = 1;
-        } else if (std::ferror(output_file) || std::fclose(output_file) == EOF) {
+        } else if (std::fflush(output_file) == EOF || std::ferror(output_file) || std::fclose(output_file) == EOF) {
             std::printf("Can't write %s.\n", output_name);
             status = 2;
         } else {

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#include <cstring>
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -19,15 +21,18 @@
 // is a device or a terminal; unknown is a file whose identity cannot be told.
 enum class file_kind { unknown, regular, directory, pipe, other };
 
+// The file's volume (device) and its index (inode) on it, which is 128 bits
+// wide on Windows.
 struct file_identity {
     file_kind kind = file_kind::unknown;
     unsigned long long volume = 0;
-    unsigned long long index = 0;
+    unsigned long long index[2] = {};
 };
 
 inline bool same_file(file_identity const &a, file_identity const &b)
 {
-    return a.kind != file_kind::unknown && a.kind == b.kind && a.volume == b.volume && a.index == b.index;
+    return a.kind != file_kind::unknown && a.kind == b.kind && a.volume == b.volume && a.index[0] == b.index[0] &&
+           a.index[1] == b.index[1];
 }
 
 #ifdef _WIN32
@@ -37,15 +42,19 @@ inline bool same_file(file_identity const &a, file_identity const &b)
 #define getc_unlocked _getc_nolock
 #define putc_unlocked _putc_nolock
 
-// Only a file on a disk has an identity: its volume serial number and index.
+// Only a file on a disk has an identity: its volume serial number and file
+// ID, which are unique together on every file system (ReFS included).
 inline file_identity identity_of(HANDLE handle)
 {
-    BY_HANDLE_FILE_INFORMATION info;
+    FILE_STANDARD_INFO standard;
+    FILE_ID_INFO id;
     if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(handle, &info))
+        !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+        !GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id))
         return {};
-    return {(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? file_kind::directory : file_kind::regular,
-            info.dwVolumeSerialNumber, static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+    file_identity identity{standard.Directory ? file_kind::directory : file_kind::regular, id.VolumeSerialNumber};
+    std::memcpy(identity.index, id.FileId.Identifier, sizeof identity.index);
+    return identity;
 }
 
 inline file_identity identity_of(std::FILE *stream)
@@ -83,7 +92,7 @@ inline file_identity identity_of(struct stat const &info)
                            : S_ISDIR(info.st_mode)                            ? file_kind::directory
                            : S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ? file_kind::pipe
                                                                               : file_kind::other;
-    return {kind, static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+    return {kind, static_cast<unsigned long long>(info.st_dev), {static_cast<unsigned long long>(info.st_ino)}};
 }
 
 inline file_identity identity_of(std::FILE *stream)

@@ -74,8 +74,6 @@ INSTANTIATE_TEST_SUITE_P(charecho, charecho_copies,
 
 TEST(charecho, reports_failures_on_standard_error_with_status_1)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "the C library's messages for these failures differ on Windows";
     struct {
         char const *name;
         run_options options;
@@ -94,7 +92,7 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
     for (auto const &c : cases) {
         auto const result = run(CHARECHO, c.options);
         EXPECT_EQ(result.out, "") << c.name;
-        EXPECT_EQ(result.err, c.message) << c.name;
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
         EXPECT_EQ(result.status, 1) << c.name;
     }
 }
@@ -126,13 +124,19 @@ TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
     }
 }
 
-TEST(charecho, is_ended_by_sigpipe_when_its_reader_leaves)
+// As a filter, it is ended by SIGPIPE; Windows has none, and there the write
+// fails.
+TEST(charecho, ends_when_its_reader_leaves)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Windows has no SIGPIPE: the write fails instead";
     auto const result = run(CHARECHO, {.input = random_bytes(), .output_reader_gone = true, .time_limit = 20s});
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 128 + SIGPIPE);
+    EXPECT_FALSE(result.hung) << "it hung";
+    if (testing_windows_programs()) {
+        EXPECT_EQ(diagnostic(result.err), "charecho: write error:");
+        EXPECT_EQ(result.status, 1);
+    } else {
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 128 + SIGPIPE);
+    }
 }
 
 // ---- filecopy ------------------------------------------------------------
@@ -218,8 +222,6 @@ TEST_P(filecopy_case, ends_as_expected_and_never_harms_the_source)
 }
 
 std::string const copied = "File has been copied.\n";
-char const *const no_proc = "Windows has no /proc";
-char const *const no_dev = "Windows has no /dev";
 
 INSTANTIATE_TEST_SUITE_P(
     filecopy, filecopy_case,
@@ -248,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
         copy_case{"no_names", "", "Can't open  for reading.\n", 1},
         copy_case{"only_blanks", " \n\n\t", "Can't open  for reading.\n", 1},
         copy_case{"no_second_name", "src\n", "Can't open  for writing.\n", 2},
-        copy_case{"unreadable_source", "/proc/self/mem dst\n", "Can't read /proc/self/mem.\n", 1, {}, {}, {}, no_proc},
-        copy_case{"output_full", "src /dev/full\n", "Can't write /dev/full.\n", 2, {}, {}, {}, no_dev},
+        copy_case{"unreadable_source", "/proc/self/mem dst\n", "Can't read /proc/self/mem.\n", 1},
+        copy_case{"output_full", "src /dev/full\n", "Can't write /dev/full.\n", 2},
         // The names were read through the same pipe: what follows them in it
         // is already in the program's buffer, and the copy would be empty.
         copy_case{"source_is_the_standard_input_pipe",
@@ -259,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   "out",
-                  no_dev}),
+                  "a Windows program cannot tell a pipe by its name"}),
     [](auto const &info) { return std::string(info.param.name); });
 
 // A name cut at 63 characters is refused before any file is touched: its
@@ -322,11 +324,9 @@ TEST_F(filecopy_folder, copies_megabytes_exactly)
 
 TEST_F(filecopy_folder, reports_a_full_device_mid_copy)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << no_dev;
     write_file(at("big"), random_bytes());
     auto const result = copy("big /dev/full\n");
-    EXPECT_EQ(result.out, prompts + "Can't write /dev/full.\n");
+    EXPECT_EQ(result.out, text(prompts + "Can't write /dev/full.\n"));
     EXPECT_EQ(result.status, 2);
 }
 
@@ -335,8 +335,6 @@ TEST_F(filecopy_folder, reports_a_full_device_mid_copy)
 // there yet.
 TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Wine gives a Windows program no non-blocking or closed standard input";
     struct {
         char const *name;
         run_options options;
@@ -358,56 +356,57 @@ TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
     };
     auto const before = files();
     for (auto c : cases) {
+        if (c.options.nonblocking_input && testing_windows_programs())
+            continue; // Wine reads a non-blocking pipe as a blocking one
         c.options.directory = folder.path();
         auto const result = run(FILECOPY, c.options);
-        EXPECT_EQ(result.out, c.out) << c.name;
-        EXPECT_EQ(result.err, c.message) << c.name;
+        EXPECT_EQ(result.out, text(c.out)) << c.name;
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_EQ(files(), before) << c.name;
     }
 }
 
 // Lost prompts and messages are reported, but the status still tells how the
-// copy went: a reader that leaves does not end the program.
+// copy went.
 TEST_F(filecopy_folder, lost_standard_output_does_not_change_the_status)
 {
     struct {
         char const *name;
         run_options options;
         char const *message;
-        int status;
-        bool posix_only = false;
     } const cases[] = {
         {"full",
          {.input = "src dst\n", .output_path = "/dev/full"},
-         "filecopy: write error: No space left on device\n",
-         0,
-         true},
-        {"closed",
-         {.input = "src dst\n", .close_output = true},
-         "filecopy: write error: Bad file descriptor\n",
-         0,
-         true},
-        {"reader_gone", {.input = "src dst\n", .output_reader_gone = true}, "filecopy: write error: Broken pipe\n", 0},
-        {"reader_gone_missing_source",
-         {.input = "nosuch dst\n", .output_reader_gone = true},
-         "filecopy: write error: Broken pipe\n",
-         1},
+         "filecopy: write error: No space left on device\n"},
+        {"closed", {.input = "src dst\n", .close_output = true}, "filecopy: write error: Bad file descriptor\n"},
     };
     for (auto c : cases) {
-        if (c.posix_only && testing_windows_programs())
-            continue;
         fs::remove(at("dst"));
         c.options.directory = folder.path();
-        c.options.time_limit = 20s;
         auto const result = run(FILECOPY, c.options);
-        EXPECT_FALSE(result.hung) << c.name << ": it hung";
-        EXPECT_EQ(result.err, text(c.message)) << c.name;
-        EXPECT_EQ(result.status, c.status) << c.name;
-        if (c.status == 0) {
-            EXPECT_TRUE(read_file(at("dst")) == source_bytes) << c.name;
-        }
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_TRUE(read_file(at("dst")) == source_bytes) << c.name;
     }
+}
+
+// A reader that leaves makes the prompts a write error, which does not end
+// the program: the status still tells how the copy went.
+TEST_F(filecopy_folder, goes_on_when_the_reader_of_its_messages_leaves)
+{
+    struct {
+        std::string typed;
+        int status;
+    } const cases[] = {{"src dst\n", 0}, {"nosuch dst\n", 1}};
+    for (auto const &c : cases) {
+        auto const result = run(
+            FILECOPY, {.input = c.typed, .directory = folder.path(), .output_reader_gone = true, .time_limit = 20s});
+        EXPECT_FALSE(result.hung) << c.typed << "it hung";
+        EXPECT_EQ(diagnostic(result.err), diagnostic("filecopy: write error: Broken pipe\n")) << c.typed;
+        EXPECT_EQ(result.status, c.status) << c.typed;
+    }
+    EXPECT_TRUE(read_file(at("dst")) == source_bytes);
 }
 
 // An output pipe whose reader leaves mid-copy is a failed write of the copy.
@@ -428,7 +427,7 @@ TEST_F(filecopy_folder, reports_an_output_fifo_whose_reader_leaves)
     auto const result = run(FILECOPY, {.input = "big ff\n", .directory = folder.path(), .time_limit = 20s});
     reader.join();
     EXPECT_FALSE(result.hung) << "it hung";
-    EXPECT_EQ(result.out, prompts + "Can't write ff.\n");
+    EXPECT_EQ(result.out, text(prompts + "Can't write ff.\n"));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 2);
 }
@@ -443,14 +442,14 @@ TEST_F(filecopy_folder, standard_streams_named_as_files)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file(at("copy")), "names copy\nmore lines\n");
 
+    if (testing_windows_programs())
+        return; // Wine gives an inherited standard stream no volume, so it matches no file by name
     // The output file as standard output would get the prompts over the copy.
     result = run(FILECOPY, {.input = "src res\n", .directory = folder.path(), .output_path = at("res")});
     EXPECT_EQ(read_file(at("res")), text(prompts + "res is the standard output.\n"));
     EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(read_file(at("src")) == source_bytes) << "the source was changed";
 
-    if (testing_windows_programs())
-        return; // no /dev/null there
     // A device as both is what the user asked for.
     result = run(FILECOPY, {.input = "src /dev/null\n", .directory = folder.path(), .output_path = "/dev/null"});
     EXPECT_EQ(result.err, "");
@@ -460,16 +459,14 @@ TEST_F(filecopy_folder, standard_streams_named_as_files)
 // Endless input into an output that fails must end.
 TEST(copies_into_a_failing_output, end)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << no_dev;
     auto result = run(CHARECHO, {.input_path = "/dev/zero", .output_path = "/dev/full", .time_limit = 20s});
     EXPECT_FALSE(result.hung) << "charecho hung";
-    EXPECT_EQ(result.err, "charecho: write error: No space left on device\n");
+    EXPECT_EQ(diagnostic(result.err), diagnostic("charecho: write error: No space left on device\n"));
     EXPECT_EQ(result.status, 1);
 
     result = run(FILECOPY, {.input = "/dev/zero /dev/full\n", .time_limit = 20s});
     EXPECT_FALSE(result.hung) << "filecopy hung";
-    EXPECT_EQ(result.out, prompts + "Can't write /dev/full.\n");
+    EXPECT_EQ(result.out, text(prompts + "Can't write /dev/full.\n"));
     EXPECT_EQ(result.status, 2);
 }
 

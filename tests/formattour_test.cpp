@@ -98,8 +98,6 @@ INSTANTIATE_TEST_SUITE_P(formattour, formattour_runs,
 
 TEST(formattour, lost_output_is_reported_with_status_1)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Windows has no /dev/full";
     struct {
         run_options options;
         char const *message;
@@ -109,7 +107,7 @@ TEST(formattour, lost_output_is_reported_with_status_1)
     };
     for (auto const &c : cases) {
         auto const result = run(FORMATTOUR, c.options);
-        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);
     }
 }

@@ -84,8 +84,6 @@ TEST(numberreport, says_so_when_no_number_was_read)
 // 12. Standard input closed, or non-blocking with only part of the number there.
 TEST(numberreport, reports_a_failing_standard_input_instead_of_a_number)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Wine gives a Windows program no non-blocking or closed standard input";
     struct {
         run_options options;
         char const *message;
@@ -95,17 +93,17 @@ TEST(numberreport, reports_a_failing_standard_input_instead_of_a_number)
         {{.input = "\n\n", .nonblocking_input = true}, "numberreport: read error: Resource temporarily unavailable\n"},
     };
     for (auto const &c : cases) {
+        if (c.options.nonblocking_input && testing_windows_programs())
+            continue; // Wine reads a non-blocking pipe as a blocking one
         auto const result = run(NUMBERREPORT, c.options);
-        EXPECT_EQ(result.out, prompt) << c.message;
-        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.out, text(prompt)) << c.message;
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);
     }
 }
 
 TEST(number_report_programs, report_lost_output_with_status_1)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Windows has no /dev/full";
     struct {
         char const *program;
         run_options options;
@@ -123,7 +121,7 @@ TEST(number_report_programs, report_lost_output_with_status_1)
     };
     for (auto const &c : cases) {
         auto const result = run(c.program, c.options);
-        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);
     }
 }

@@ -119,7 +119,14 @@ std::string text(std::string const &lines)
     return crlf;
 }
 
-char const *const address_pattern = std::getenv("TEST_WINDOWS_PROGRAMS") ? "[0-9A-F]{16}" : "0x[0-9a-f]+";
+std::string diagnostic(std::string const &line)
+{
+    if (!testing_windows_programs())
+        return line;
+    return line.substr(0, line.rfind(": ") + 1);
+}
+
+char const *const address_pattern = std::getenv("TEST_WINDOWS_PROGRAMS") ? "[0-9a-f]{16}" : "0x[0-9a-f]+";
 
 run_result run(std::string const &program, run_options const &options)
 {

@@ -34,11 +34,15 @@ struct run_result {
 run_result run(std::string const &program, run_options const &options = {});
 
 // What differs by platform, stated here alone: on Windows the programs end
-// each line of text output with CR LF, and "%p" writes 16 upper-case hex
+// each line of text output with CR LF, and "%p" writes 16 lower-case hex
 // digits with no 0x. The copies of data are byte-exact on both.
 bool testing_windows_programs();
 std::string text(std::string const &lines); // lines as the programs write them
 extern char const *const address_pattern;   // what "%p" writes, as a regular expression
+// A diagnostic "program: what: cause" as far as it can be compared: its cause
+// is the C library's text, which Windows words otherwise, so there it ends
+// before the cause.
+std::string diagnostic(std::string const &line);
 
 // A fresh, empty folder that is removed with everything in it when it goes.
 class scratch_folder {
