@@ -4,6 +4,9 @@
 //   report_check            all 2^32 inputs
 //   report_check STRIDE     inputs 0, STRIDE, 2*STRIDE, ... and the boundaries
 //
+// On a terminal it shows its progress on standard error; the counts go to
+// standard output.
+//
 // For contrast it also counts where a cube computed wholly in single precision
 // is wrong; a checker that cannot see that fault proves nothing, so finding no
 // such mismatch is a failure too. Exit status 0 means no mismatch was found.
@@ -15,15 +18,20 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -148,13 +156,31 @@ std::vector<std::uint32_t> boundaries()
     return bits;
 }
 
+// A stride is a whole number from 1 to 2^32, in decimal digits alone.
+bool parse_stride(char const *text, std::uint64_t &stride)
+{
+    char const *const end = text + std::strlen(text);
+    auto const [stop, error] = std::from_chars(text, end, stride);
+    return error == std::errc() && stop == end && stride >= 1 && stride <= (std::uint64_t{1} << 32);
+}
+
+// One line, redrawn in place: the share done, the pace and the time left.
+void show_progress(std::uint64_t done, std::uint64_t count, std::chrono::duration<double> elapsed)
+{
+    double const rate = static_cast<double>(done) / elapsed.count();
+    double const left = rate > 0 ? static_cast<double>(count - done) / rate : 0;
+    std::fprintf(stderr, "\r%5.1f%% done, %.1f million inputs/s, %.0f min %02.0f s left\033[K",
+                 100.0 * static_cast<double>(done) / static_cast<double>(count), rate / 1e6, std::floor(left / 60),
+                 std::fmod(left, 60));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::uint64_t const stride = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
-    if (argc > 2 || stride == 0) {
-        std::fprintf(stderr, "usage: report_check [STRIDE]\n");
+    std::uint64_t stride = 1;
+    if (argc > 2 || (argc == 2 && !parse_stride(argv[1], stride))) {
+        std::fprintf(stderr, "usage: report_check [STRIDE]   (STRIDE: a whole number from 1 to 4294967296)\n");
         return 2;
     }
     if (!mpfr_buildopt_tls_p()) {
@@ -166,7 +192,11 @@ int main(int argc, char **argv)
     std::uint64_t const count = ((std::uint64_t{1} << 32) + stride - 1) / stride;
     std::uint64_t const chunk = 1 << 16;
     std::atomic<std::uint64_t> next{0};
+    std::atomic<std::uint64_t> done{0};
     unsigned const workers = std::max(1u, std::thread::hardware_concurrency());
+    unsigned running = workers;
+    std::mutex running_lock;
+    std::condition_variable all_finished;
     std::vector<tally> counts(workers);
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w)
@@ -175,10 +205,26 @@ int main(int argc, char **argv)
             if (w == 0)
                 for (std::uint32_t const bits : boundaries())
                     check.check(bits, counts[w]);
-            for (std::uint64_t first; (first = next.fetch_add(chunk)) < count;)
-                for (std::uint64_t j = first; j < std::min(first + chunk, count); ++j)
+            for (std::uint64_t first; (first = next.fetch_add(chunk)) < count;) {
+                std::uint64_t const end = std::min(first + chunk, count);
+                for (std::uint64_t j = first; j < end; ++j)
                     check.check(static_cast<std::uint32_t>(j * stride), counts[w]);
+                done += end - first;
+            }
+            std::lock_guard<std::mutex> guard(running_lock);
+            if (--running == 0)
+                all_finished.notify_one();
         });
+
+    bool const on_terminal = ::isatty(STDERR_FILENO) == 1;
+    {
+        std::unique_lock<std::mutex> wait(running_lock);
+        while (!all_finished.wait_for(wait, std::chrono::milliseconds(250), [&] { return running == 0; }))
+            if (on_terminal)
+                show_progress(done, count, std::chrono::steady_clock::now() - start);
+    }
+    if (on_terminal)
+        std::fputs("\r\033[K", stderr);
     for (auto &thread : threads)
         thread.join();
     tally total;
