@@ -23,7 +23,7 @@ fail() {
 for root in deb/usr tgz; do
   for program in formattour fixedreport numberreport charecho filecopy; do
     [ -x "$root/bin/$program" ] || fail "$root/bin/$program is missing"
-    [ -f "$root/share/man/man1/$program.1" ] || fail "$root/share/man/man1/$program.1 is missing"
+    [ -f "$root/share/man/man1/$program.1.gz" ] || fail "$root/share/man/man1/$program.1.gz is missing"
   done
   lines=$("$root/bin/formattour" | wc -l)
   [ "$lines" -eq 35 ] || fail "$root/bin/formattour wrote $lines lines"
