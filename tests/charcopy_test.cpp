@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -10,6 +12,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,8 +92,16 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
          {.input = random_bytes(), .output_path = "/dev/full"},
          "charecho: write error: No space left on device\n"},
         {"output_closed", {.input = "hello\n", .close_output = true}, "charecho: write error: Bad file descriptor\n"},
+        {"output_full_line_buffered",
+         {.input = "hello\n", .output_path = "/dev/full", .output_buffering = "L"},
+         "charecho: write error: No space left on device\n"},
+        {"output_full_unbuffered",
+         {.input = "hello", .output_path = "/dev/full", .output_buffering = "0"},
+         "charecho: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
+        if (!c.options.output_buffering.empty() && testing_windows_programs())
+            continue; // stdbuf reaches no Windows C runtime
         auto const result = run(CHARECHO, c.options);
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
@@ -309,6 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                     long_name_case{"second_of_63_characters_at_the_end", "src " + other_long_name, prompts + copied, 0,
                                    other_long_name},
                     long_name_case{"second_of_64_characters", "src " + long_name + "x\n", prompts + too_long, 2},
+                    long_name_case{"second_of_64_characters_with_no_file_of_its_first_63",
+                                   "src " + other_long_name + "x\n",
+                                   prompts + "Name " + other_long_name + "... is longer than 63 characters.\n", 2},
                     long_name_case{"second_of_70_characters", "src " + long_name + "victim1\n", prompts + too_long, 2}),
     [](auto const &info) { return std::string(info.param.name); });
 
@@ -380,8 +395,16 @@ TEST_F(filecopy_folder, lost_standard_output_does_not_change_the_status)
          {.input = "src dst\n", .output_path = "/dev/full"},
          "filecopy: write error: No space left on device\n"},
         {"closed", {.input = "src dst\n", .close_output = true}, "filecopy: write error: Bad file descriptor\n"},
+        {"full_line_buffered",
+         {.input = "src dst\n", .output_path = "/dev/full", .output_buffering = "L"},
+         "filecopy: write error: No space left on device\n"},
+        {"full_unbuffered",
+         {.input = "src dst\n", .output_path = "/dev/full", .output_buffering = "0"},
+         "filecopy: write error: No space left on device\n"},
     };
     for (auto c : cases) {
+        if (!c.options.output_buffering.empty() && testing_windows_programs())
+            continue; // stdbuf reaches no Windows C runtime
         fs::remove(at("dst"));
         c.options.directory = folder.path();
         auto const result = run(FILECOPY, c.options);
@@ -454,6 +477,49 @@ TEST_F(filecopy_folder, standard_streams_named_as_files)
     result = run(FILECOPY, {.input = "src /dev/null\n", .directory = folder.path(), .output_path = "/dev/null"});
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
+}
+
+// A source that may be read but not written, such as a running program, is
+// copied.
+TEST_F(filecopy_folder, copies_a_file_that_cannot_be_written)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Windows has no /proc";
+    auto const result = copy("/proc/self/exe dst\n");
+    EXPECT_EQ(result.out, prompts + copied);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(read_file(at("dst")) == read_file(FILECOPY)) << "dst is not a copy of the program";
+}
+
+// Only a device and an inode number together name one file: files on two
+// file systems may share the number. Two fresh file systems of their own
+// hand out the same numbers to files made in the same order.
+TEST(filecopy, copies_between_file_systems_whatever_their_inode_numbers)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "mounts are made on Linux";
+    scratch_folder first;
+    scratch_folder second;
+    // The mounts are seen by this test process alone.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", first.path().c_str(), "tmpfs", 0, "size=1m") != 0 ||
+        ::mount("tmpfs", second.path().c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount file systems of its own: " << std::strerror(errno);
+    write_file(first.file("data"), "data on the first\n");
+    write_file(second.file("copy"), "an older copy\n");
+    struct stat source;
+    struct stat output;
+    ASSERT_EQ(::stat(first.file("data").c_str(), &source), 0);
+    ASSERT_EQ(::stat(second.file("copy").c_str(), &output), 0);
+    ASSERT_EQ(source.st_ino, output.st_ino) << "the two files did not get one inode number";
+    ASSERT_NE(source.st_dev, output.st_dev);
+
+    auto const result = run(FILECOPY, {.input = first.file("data") + " " + second.file("copy") + "\n"});
+    EXPECT_EQ(result.out, prompts + copied);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(second.file("copy")), "data on the first\n");
+    ::umount(first.path().c_str());
+    ::umount(second.path().c_str());
 }
 
 // Endless input into an output that fails must end.

@@ -104,8 +104,16 @@ TEST(formattour, lost_output_is_reported_with_status_1)
     } const cases[] = {
         {{.input = "", .output_path = "/dev/full"}, "formattour: write error: No space left on device\n"},
         {{.input = "", .close_output = true}, "formattour: write error: Bad file descriptor\n"},
+        // A later flush of a line-buffered or unbuffered stream succeeds
+        // after a failed write: only the error indicator remembers it.
+        {{.input = "", .output_path = "/dev/full", .output_buffering = "L"},
+         "formattour: write error: No space left on device\n"},
+        {{.input = "", .output_path = "/dev/full", .output_buffering = "0"},
+         "formattour: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
+        if (!c.options.output_buffering.empty() && testing_windows_programs())
+            continue; // stdbuf reaches no Windows C runtime
         auto const result = run(FORMATTOUR, c.options);
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);

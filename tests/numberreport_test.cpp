@@ -118,8 +118,24 @@ TEST(number_report_programs, report_lost_output_with_status_1)
          {.input = "abc\n", .output_path = "/dev/full"},
          "numberreport: write error: No space left on device\n"},
         {NUMBERREPORT, {.input = "6.5\n", .close_output = true}, "numberreport: write error: Bad file descriptor\n"},
+        // A later flush of a line-buffered or unbuffered stream succeeds
+        // after a failed write: only the error indicator remembers it.
+        {FIXEDREPORT,
+         {.input = "", .output_path = "/dev/full", .output_buffering = "L"},
+         "fixedreport: write error: No space left on device\n"},
+        {FIXEDREPORT,
+         {.input = "", .output_path = "/dev/full", .output_buffering = "0"},
+         "fixedreport: write error: No space left on device\n"},
+        {NUMBERREPORT,
+         {.input = "6.5\n", .output_path = "/dev/full", .output_buffering = "L"},
+         "numberreport: write error: No space left on device\n"},
+        {NUMBERREPORT,
+         {.input = "6.5\n", .output_path = "/dev/full", .output_buffering = "0"},
+         "numberreport: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
+        if (!c.options.output_buffering.empty() && testing_windows_programs())
+            continue; // stdbuf reaches no Windows C runtime
         auto const result = run(c.program, c.options);
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);

@@ -82,15 +82,17 @@ struct spawn_setup {
     spawn_setup &operator=(spawn_setup const &) = delete;
 };
 
-std::vector<std::string> command_words(std::string const &program, std::vector<std::string> const &args)
+std::vector<std::string> command_words(std::string const &program, run_options const &options)
 {
     std::vector<std::string> words;
     if (char const *wrapper = std::getenv("TEST_WRAPPER")) {
         std::istringstream split(wrapper);
         words.assign(std::istream_iterator<std::string>(split), std::istream_iterator<std::string>());
     }
+    if (!options.output_buffering.empty())
+        words.insert(words.end(), {"stdbuf", "-o" + options.output_buffering});
     words.push_back(program);
-    words.insert(words.end(), args.begin(), args.end());
+    words.insert(words.end(), options.args.begin(), options.args.end());
     return words;
 }
 
@@ -172,7 +174,7 @@ run_result run(std::string const &program, run_options const &options)
     check(posix_spawnattr_setsigdefault(&setup.attributes, &signals), "setsigdefault");
     check(posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK), "setflags");
 
-    auto words = command_words(program_to_run(program), options.args);
+    auto words = command_words(program_to_run(program), options);
     std::vector<char *> argv;
     for (auto &word : words)
         argv.push_back(word.data());

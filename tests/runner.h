@@ -15,6 +15,7 @@ struct run_options {
     bool append_output = false;           // added to the end of that file, which is not truncated
     bool close_output = false;            // standard output closed
     bool output_reader_gone = false;      // standard output a pipe whose reader has left
+    std::string output_buffering{};       // "L" (lines) or "0" (none): standard output so buffered, by stdbuf
     bool nonblocking_input = false;       // standard input non-blocking and left open after the bytes,
                                           // so that a read past them fails at once
     std::chrono::seconds time_limit{120}; // then the child is killed as hung
