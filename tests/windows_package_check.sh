@@ -19,6 +19,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >/dev/null
 mkdir unpacked
 (cd unpacked && cmake -E tar xf ../packages/*.zip)
 root=$(echo unpacked/*)
+[ -f "$root/LICENSE" ] || fail "$root/LICENSE is missing"
 for program in formattour fixedreport numberreport charecho filecopy; do
   [ -f "$root/bin/$program.exe" ] || fail "$root/bin/$program.exe is missing"
   grep -q '<html' "$root/doc/$program.html" || fail "$root/doc/$program.html is missing"
