@@ -100,8 +100,8 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
          "charecho: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
-        if (!c.options.output_buffering.empty() && testing_windows_programs())
-            continue; // stdbuf reaches no Windows C runtime
+        if (!applies_here(c.options))
+            continue;
         auto const result = run(CHARECHO, c.options);
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
@@ -371,8 +371,8 @@ TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
     };
     auto const before = files();
     for (auto c : cases) {
-        if (c.options.nonblocking_input && testing_windows_programs())
-            continue; // Wine reads a non-blocking pipe as a blocking one
+        if (!applies_here(c.options))
+            continue;
         c.options.directory = folder.path();
         auto const result = run(FILECOPY, c.options);
         EXPECT_EQ(result.out, text(c.out)) << c.name;
@@ -403,8 +403,8 @@ TEST_F(filecopy_folder, lost_standard_output_does_not_change_the_status)
          "filecopy: write error: No space left on device\n"},
     };
     for (auto c : cases) {
-        if (!c.options.output_buffering.empty() && testing_windows_programs())
-            continue; // stdbuf reaches no Windows C runtime
+        if (!applies_here(c.options))
+            continue;
         fs::remove(at("dst"));
         c.options.directory = folder.path();
         auto const result = run(FILECOPY, c.options);

@@ -112,8 +112,8 @@ TEST(formattour, lost_output_is_reported_with_status_1)
          "formattour: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
-        if (!c.options.output_buffering.empty() && testing_windows_programs())
-            continue; // stdbuf reaches no Windows C runtime
+        if (!applies_here(c.options))
+            continue;
         auto const result = run(FORMATTOUR, c.options);
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);

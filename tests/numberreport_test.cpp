@@ -93,8 +93,8 @@ TEST(numberreport, reports_a_failing_standard_input_instead_of_a_number)
         {{.input = "\n\n", .nonblocking_input = true}, "numberreport: read error: Resource temporarily unavailable\n"},
     };
     for (auto const &c : cases) {
-        if (c.options.nonblocking_input && testing_windows_programs())
-            continue; // Wine reads a non-blocking pipe as a blocking one
+        if (!applies_here(c.options))
+            continue;
         auto const result = run(NUMBERREPORT, c.options);
         EXPECT_EQ(result.out, text(prompt)) << c.message;
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
@@ -134,8 +134,8 @@ TEST(number_report_programs, report_lost_output_with_status_1)
          "numberreport: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
-        if (!c.options.output_buffering.empty() && testing_windows_programs())
-            continue; // stdbuf reaches no Windows C runtime
+        if (!applies_here(c.options))
+            continue;
         auto const result = run(c.program, c.options);
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);

@@ -108,6 +108,11 @@ std::string program_to_run(std::string const &program)
 
 bool testing_windows_programs() { return std::getenv("TEST_WINDOWS_PROGRAMS") != nullptr; }
 
+bool applies_here(run_options const &options)
+{
+    return !testing_windows_programs() || (options.output_buffering.empty() && !options.nonblocking_input);
+}
+
 std::string text(std::string const &lines)
 {
     if (!testing_windows_programs())

@@ -34,6 +34,10 @@ struct run_result {
 // with ".exe" in that folder is run instead, through TEST_WRAPPER (Wine).
 run_result run(std::string const &program, run_options const &options = {});
 
+// Whether the options reach the programs under test: stdbuf reaches no
+// Windows C runtime, and Wine reads a non-blocking pipe as a blocking one.
+bool applies_here(run_options const &options);
+
 // What differs by platform, stated here alone: on Windows the programs end
 // each line of text output with CR LF, and "%p" writes 16 lower-case hex
 // digits with no 0x. The copies of data are byte-exact on both.
