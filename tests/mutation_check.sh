@@ -178,5 +178,7 @@ for ((i = 0; i < ${#faults[@]}; i += 4)); do
 done
 cmake --build "$work/build" >/dev/null 2>&1
 
-echo "mutation_check: $((${#faults[@]} / 4)) faults planted, $failures not caught"
+planted=$((${#faults[@]} / 4))
+echo "$planted faults planted, $failures not caught; each caught one counts as passed"
+echo "mutation_check: $((planted - failures)) passed, $failures failed"
 [ "$failures" = 0 ]
