@@ -52,7 +52,7 @@ std::string const tour_lines[] = {
 void expect_tour(std::string const &out)
 {
     std::string const line_end = text("\n");
-    std::regex const address_line(std::string("(") + address_pattern + ")  (" + address_pattern + ")");
+    std::regex const address_line(std::string("(") + address_pattern() + ")  (" + address_pattern() + ")");
     std::size_t start = 0;
     int line_number = 0;
     for (std::string const &expected : tour_lines) {

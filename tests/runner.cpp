@@ -133,7 +133,7 @@ std::string diagnostic(std::string const &line)
     return line.substr(0, line.rfind(": ") + 1);
 }
 
-char const *const address_pattern = std::getenv("TEST_WINDOWS_PROGRAMS") ? "[0-9a-f]{16}" : "0x[0-9a-f]+";
+char const *address_pattern() { return testing_windows_programs() ? "[0-9a-f]{16}" : "0x[0-9a-f]+"; }
 
 run_result run(std::string const &program, run_options const &options)
 {

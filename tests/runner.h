@@ -43,7 +43,7 @@ bool applies_here(run_options const &options);
 // digits with no 0x. The copies of data are byte-exact on both.
 bool testing_windows_programs();
 std::string text(std::string const &lines); // lines as the programs write them
-extern char const *const address_pattern;   // what "%p" writes, as a regular expression
+char const *address_pattern();              // what "%p" writes, as a regular expression
 // A diagnostic "program: what: cause" as far as it can be compared: its cause
 // is the C library's text, which Windows words otherwise, so there it ends
 // before the cause.
