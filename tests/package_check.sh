@@ -20,6 +20,11 @@ fail() {
   exit 1
 }
 
+for file in README.md LICENSE; do
+  [ -f "tgz/$file" ] || fail "the .tar.gz has no $file at its top"
+done
+[ -z "$(dpkg-deb -c packages/*.deb | grep -E '/(README.md|LICENSE)$')" ] || fail "the .deb holds the archive's README or LICENSE"
+
 for root in deb/usr tgz; do
   for program in formattour fixedreport numberreport charecho filecopy; do
     [ -x "$root/bin/$program" ] || fail "$root/bin/$program is missing"
@@ -34,4 +39,4 @@ for root in deb/usr tgz; do
     fail "$root/bin/filecopy wrote: $message"
   cmp -s source copy || fail "$root/bin/filecopy did not copy the file"
 done
-echo "package_check: both packages install all five programs and their pages, and run"
+echo "package_check: both packages install all five programs and their pages, and run; the .tar.gz opens with the README and the licence"

@@ -3,14 +3,18 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -82,35 +86,105 @@ struct spawn_setup {
     spawn_setup &operator=(spawn_setup const &) = delete;
 };
 
-std::vector<std::string> command_words(std::string const &program, run_options const &options)
+// Where the programs under test are and what runs them: the flags of main.
+struct target_options {
+    std::string programs;                                 // empty: the programs built here
+    bool windows = false;                                 // NAME.exe, run by Wine
+    std::vector<std::string> wrapper;                     // in front of each program
+    std::vector<std::string> buffering{"stdbuf", "-o%s"}; // sets the buffering of standard output
+};
+
+target_options &target()
 {
-    std::vector<std::string> words;
-    if (char const *wrapper = std::getenv("TEST_WRAPPER")) {
-        std::istringstream split(wrapper);
-        words.assign(std::istream_iterator<std::string>(split), std::istream_iterator<std::string>());
-    }
-    if (!options.output_buffering.empty())
-        words.insert(words.end(), {"stdbuf", "-o" + options.output_buffering});
-    words.push_back(program);
-    words.insert(words.end(), options.args.begin(), options.args.end());
-    return words;
+    static target_options options;
+    return options;
 }
 
-std::string program_to_run(std::string const &program)
+// Takes the runner's flags out of argv; false on a flag that it does not know.
+bool take_target_flags(int &argc, char **argv)
 {
-    char const *folder = std::getenv("TEST_WINDOWS_PROGRAMS");
-    if (folder == nullptr)
-        return program;
-    return (std::filesystem::path(folder) / std::filesystem::path(program).filename()).string() + ".exe";
+    auto &options = target();
+    bool buffering_given = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string const flag = argv[i];
+        auto const value = [&flag](std::string const &name) -> std::optional<std::string> {
+            std::string const prefix = "--" + name + "=";
+            if (flag.compare(0, prefix.size(), prefix) != 0)
+                return std::nullopt;
+            return flag.substr(prefix.size());
+        };
+        if (auto const v = value("programs")) {
+            options.programs = *v;
+        } else if (auto const v = value("system"); v && *v == "windows") {
+            options.windows = true;
+        } else if (auto const v = value("wrapper")) {
+            options.wrapper.push_back(*v);
+        } else if (auto const v = value("buffering")) {
+            if (!buffering_given)
+                options.buffering.clear();
+            buffering_given = true;
+            options.buffering.push_back(*v);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    if (options.windows && !buffering_given)
+        options.buffering.clear();
+    bool const all_taken = kept == 1;
+    argc = kept;
+    return all_taken;
+}
+
+std::vector<std::string> split_words(char const *words)
+{
+    std::istringstream split(words);
+    return {std::istream_iterator<std::string>(split), std::istream_iterator<std::string>()};
 }
 
 } // namespace
 
-bool testing_windows_programs() { return std::getenv("TEST_WINDOWS_PROGRAMS") != nullptr; }
+std::string program_file(std::string const &program)
+{
+    auto const &options = target();
+    if (options.programs.empty())
+        return program;
+    auto const name = std::filesystem::path(program).filename().string() + (options.windows ? ".exe" : "");
+    return (std::filesystem::path(options.programs) / name).string();
+}
+
+std::vector<std::string> wrapper()
+{
+    std::vector<std::string> words;
+    if (char const *checker = std::getenv("TEST_WRAPPER"))
+        words = split_words(checker);
+    words.insert(words.end(), target().wrapper.begin(), target().wrapper.end());
+    return words;
+}
+
+std::vector<std::string> command(std::string const &program, run_options const &options)
+{
+    std::vector<std::string> words = options.tracer;
+    auto const in_front = wrapper();
+    words.insert(words.end(), in_front.begin(), in_front.end());
+    if (!options.output_buffering.empty()) {
+        for (std::string word : target().buffering) {
+            if (auto const at = word.find("%s"); at != std::string::npos)
+                word.replace(at, 2, options.output_buffering);
+            words.push_back(word);
+        }
+    }
+    words.push_back(program_file(program));
+    words.insert(words.end(), options.args.begin(), options.args.end());
+    return words;
+}
+
+bool testing_windows_programs() { return target().windows; }
 
 bool applies_here(run_options const &options)
 {
-    return !testing_windows_programs() || (options.output_buffering.empty() && !options.nonblocking_input);
+    return (options.output_buffering.empty() || !target().buffering.empty()) &&
+           (!options.nonblocking_input || !testing_windows_programs());
 }
 
 std::string text(std::string const &lines)
@@ -126,16 +200,33 @@ std::string text(std::string const &lines)
     return crlf;
 }
 
-std::string diagnostic(std::string const &line)
+std::string diagnostic(std::string const &lines)
 {
     if (!testing_windows_programs())
-        return line;
-    return line.substr(0, line.rfind(": ") + 1);
+        return lines;
+    std::string compared;
+    std::istringstream split(lines);
+    for (std::string line; std::getline(split, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        compared += line.substr(0, line.rfind(": ") + 1) + "\n";
+    }
+    return compared;
+}
+
+std::string scanf_error(std::string const &program, std::string const &cause)
+{
+    return testing_windows_programs() ? text(program + ": read error\n") : program + ": read error: " + cause + "\n";
 }
 
 char const *address_pattern() { return testing_windows_programs() ? "[0-9a-f]{16}" : "0x[0-9a-f]+"; }
 
 run_result run(std::string const &program, run_options const &options)
+{
+    return run_command(command(program, options), options);
+}
+
+run_result run_command(std::vector<std::string> words, run_options const &options)
 {
     // A child that stops reading must not kill the test with SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);
@@ -179,7 +270,6 @@ run_result run(std::string const &program, run_options const &options)
     check(posix_spawnattr_setsigdefault(&setup.attributes, &signals), "setsigdefault");
     check(posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK), "setflags");
 
-    auto words = command_words(program_to_run(program), options);
     std::vector<char *> argv;
     for (auto &word : words)
         argv.push_back(word.data());
@@ -228,7 +318,12 @@ run_result run(std::string const &program, run_options const &options)
             killed = true;
             result.hung = true;
         }
-        if (::poll(fds.data(), fds.size(), killed ? -1 : static_cast<int>(left.count()) + 1) < 0) {
+        // Once the child is killed, what it started may still hold its pipes
+        // (Wine's device services, for one): a little more output, then no
+        // more waiting.
+        if (killed && left.count() <= -2000)
+            break;
+        if (::poll(fds.data(), fds.size(), killed ? 100 : static_cast<int>(left.count()) + 1) < 0) {
             if (errno == EINTR)
                 continue;
             fail("poll");
@@ -289,4 +384,17 @@ void write_file(std::string const &path, std::string const &bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush())
         throw std::runtime_error("cannot write " + path);
+}
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (!take_target_flags(argc, argv)) {
+        std::fprintf(stderr,
+                     "usage: %s [GoogleTest flags] [--programs=DIR] [--system=windows] [--wrapper=WORD]... "
+                     "[--buffering=WORD]...\n",
+                     argv[0]);
+        return 2;
+    }
+    return RUN_ALL_TESTS();
 }

@@ -1,4 +1,19 @@
 // Starts a built program as a child process and collects what it did.
+//
+// Test programs that link the runner get its main, which takes, besides
+// GoogleTest's flags, where the programs under test are and what runs them:
+//
+//   --programs=DIR    run the programs of DIR instead of the ones built here
+//   --system=windows  they are Windows programs, NAME.exe in DIR
+//   --wrapper=WORD    put in front of each program (Wine, qemu-user); one
+//                     word a flag, in order
+//   --buffering=WORD  put between the wrapper and the program to set the
+//                     buffering of its standard output, %s standing for the
+//                     mode (L or 0); "stdbuf -o%s" when none is given, and
+//                     none at all for Windows programs
+//
+// The environment variable TEST_WRAPPER, when set, holds words put in front
+// of all of that (a memory checker, for instance).
 #pragma once
 
 #include <chrono>
@@ -8,6 +23,7 @@
 
 struct run_options {
     std::vector<std::string> args{};      // after the program's own name
+    std::vector<std::string> tracer{};    // words in front of everything else (a system call tracer)
     std::optional<std::string> input{};   // bytes on standard input; none: standard input closed
     std::string input_path{};             // standard input from this file instead
     std::string directory{};              // working folder; empty: the caller's
@@ -28,14 +44,27 @@ struct run_result {
     bool hung = false; // killed at the time limit
 };
 
-// Runs program with options; the environment variable TEST_WRAPPER, when set,
-// holds words put in front of the command (a memory checker, for instance).
-// Where TEST_WINDOWS_PROGRAMS names a folder, the program of the same name
-// with ".exe" in that folder is run instead, through TEST_WRAPPER (Wine).
+// Runs the program built here as program, or its namesake under test, with
+// options.
 run_result run(std::string const &program, run_options const &options = {});
 
-// Whether the options reach the programs under test: stdbuf reaches no
-// Windows C runtime, and Wine reads a non-blocking pipe as a blocking one.
+// Runs words, a command and its arguments, with options (options.args and
+// options.tracer aside).
+run_result run_command(std::vector<std::string> words, run_options const &options = {});
+
+// The words that run the program: options.tracer, wrapper(), the file of the
+// program under test and options.args.
+std::vector<std::string> command(std::string const &program, run_options const &options = {});
+
+// The words put in front of each program: TEST_WRAPPER's and --wrapper's.
+std::vector<std::string> wrapper();
+
+// The file of the program under test that stands for program.
+std::string program_file(std::string const &program);
+
+// Whether the options reach the programs under test: no buffering words
+// reach a Windows C runtime, and Wine reads a non-blocking pipe as a
+// blocking one.
 bool applies_here(run_options const &options);
 
 // What differs by platform, stated here alone: on Windows the programs end
@@ -44,10 +73,13 @@ bool applies_here(run_options const &options);
 bool testing_windows_programs();
 std::string text(std::string const &lines); // lines as the programs write them
 char const *address_pattern();              // what "%p" writes, as a regular expression
-// A diagnostic "program: what: cause" as far as it can be compared: its cause
-// is the C library's text, which Windows words otherwise, so there it ends
-// before the cause.
-std::string diagnostic(std::string const &line);
+// Diagnostics "program: what: cause", one a line, as far as they can be
+// compared: a cause is the C library's text, which Windows words otherwise,
+// so there each line ends before its cause, and with LF.
+std::string diagnostic(std::string const &lines);
+// The line of a program whose scanf failed: with the C library's cause,
+// which mingw-w64's scanf does not leave in errno, so none on Windows.
+std::string scanf_error(std::string const &program, std::string const &cause);
 
 // A fresh, empty folder that is removed with everything in it when it goes.
 class scratch_folder {

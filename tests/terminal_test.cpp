@@ -1,5 +1,6 @@
 // The programs at a real terminal: a pseudo-terminal that the test types into
-// and reads the screen of, as a person would.
+// and reads the screen of, as a person would. A Windows program meets a
+// console there, which Wine draws on the terminal.
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,15 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <regex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -23,10 +27,19 @@ class terminal {
 public:
     terminal(char const *program, std::string const &directory = "/")
     {
-        child_ = forkpty(&screen_fd_, nullptr, nullptr, nullptr);
+        auto words = command(program);
+        std::vector<char *> argv;
+        for (auto &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        // Wine's console takes the keys as they come, and draws every
+        // character itself.
+        termios raw{};
+        cfmakeraw(&raw);
+        child_ = forkpty(&screen_fd_, nullptr, testing_windows_programs() ? &raw : nullptr, nullptr);
         if (child_ == 0) {
             if (::chdir(directory.c_str()) == 0)
-                ::execl(program, program, static_cast<char *>(nullptr));
+                ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
         if (child_ < 0)
@@ -45,7 +58,15 @@ public:
     terminal(terminal const &) = delete;
     terminal &operator=(terminal const &) = delete;
 
-    void type(std::string const &keys) { ASSERT_EQ(::write(screen_fd_, keys.data(), keys.size()), keys.size()); }
+    // A newline is the Enter key, which a console takes as a carriage return.
+    void type(std::string keys)
+    {
+        if (testing_windows_programs())
+            for (char &key : keys)
+                if (key == '\n')
+                    key = '\r';
+        ASSERT_EQ(::write(screen_fd_, keys.data(), keys.size()), keys.size());
+    }
 
     // Everything shown on the screen so far, once it ends with text or the
     // time is up.
@@ -98,12 +119,34 @@ private:
         ssize_t const n = ::read(screen_fd_, buffer, sizeof buffer);
         if (n <= 0)
             return false;
-        screen_.append(buffer, static_cast<std::size_t>(n));
+        drawn_.append(buffer, static_cast<std::size_t>(n));
+        screen_ = testing_windows_programs() ? as_text(drawn_) : drawn_;
         return true;
+    }
+
+    // The text that Wine's console draws: without showing and hiding the
+    // cursor or clearing the rest of a line, a space where it moves the
+    // cursor on, and a line end as a terminal shows one.
+    static std::string as_text(std::string const &drawn)
+    {
+        static std::regex const sequence("\x1b\\[(\\?25[lh]|K|([0-9]+)C)");
+        std::string text;
+        auto last = drawn.cbegin();
+        for (std::sregex_iterator it(drawn.begin(), drawn.end(), sequence), end; it != end; ++it) {
+            text.append(last, (*it)[0].first);
+            if ((*it)[2].matched)
+                text.append(std::stoul((*it)[2].str()), ' ');
+            last = (*it)[0].second;
+        }
+        text.append(last, drawn.cend());
+        for (std::size_t at; (at = text.find("\r\r\n")) != std::string::npos;)
+            text.erase(at, 1);
+        return text;
     }
 
     int screen_fd_ = -1;
     pid_t child_ = -1;
+    std::string drawn_;
     std::string screen_;
 };
 
@@ -144,6 +187,7 @@ TEST(at_a_terminal, charecho_writes_each_line_back_once_it_is_ended)
     terminal session(CHARECHO);
     session.type("hel");
     // Only the terminal's echo: the line is not handed over before it ends.
+    EXPECT_EQ(session.screen_once_it_ends_with("hel"), "hel");
     EXPECT_EQ(session.screen_when_quiet(), "hel");
     session.type("lo\n");
     EXPECT_EQ(session.screen_once_it_ends_with("hello\r\nhello\r\n"), "hello\r\nhello\r\n");
@@ -152,12 +196,13 @@ TEST(at_a_terminal, charecho_writes_each_line_back_once_it_is_ended)
               "hello\r\nhello\r\nsecond line\r\nsecond line\r\n");
 }
 
+// Control-D at the start of a line; at a Windows console, control-Z and Enter.
 TEST(at_a_terminal, charecho_ends_at_the_end_of_input_key)
 {
     terminal session(CHARECHO);
     session.type("last\n");
     session.screen_once_it_ends_with("last\r\nlast\r\n");
-    session.type("\x04"); // control-D at the start of a line
+    session.type(testing_windows_programs() ? "\x1a\n" : "\x04");
     EXPECT_EQ(session.exit_status(), 0);
 }
 

@@ -1,20 +1,30 @@
 #!/bin/sh
 # Starts or stops the Wine session in which the Windows programs are tested.
-# TEST_WRAPPER names wine64, and WINEPREFIX the session's own folder.
+# The words that run a Windows program follow the action; among them
+# WINEPREFIX=DIR names the session's own folder, and the last is wine64.
 #
 # Started once ahead of the tests, Wine's background processes do not inherit
 # the pipes of the first test and hold them open: each run then takes tens
 # of milliseconds instead of seconds.
 #
-#   wine_session.sh start|stop
+#   wine_session.sh start|stop [env] WINEPREFIX=DIR [NAME=VALUE]... WINE64
 set -eu
 
-wine64=${TEST_WRAPPER:?TEST_WRAPPER must name wine64}
+action=${1:-}
+shift || true
+wine64=
+for word; do
+  case $word in
+  *=*) export "$word" ;;
+  env) ;;
+  *) wine64=$word ;;
+  esac
+done
+: "${WINEPREFIX:?the words must set WINEPREFIX}"
+[ -n "$wine64" ] || { echo "usage: $0 start|stop [env] WINEPREFIX=DIR [NAME=VALUE]... WINE64" >&2; exit 2; }
 wineserver=$(dirname "$wine64")/wineserver
-: "${WINEPREFIX:?WINEPREFIX must name a folder for Wine}"
-export WINEPREFIX WINEDEBUG=-all
 
-case ${1:-} in
+case $action in
 start)
   mkdir -p "$WINEPREFIX"
   # A server of this prefix that runs already serves as well.
@@ -24,6 +34,6 @@ start)
 stop)
   "$wineserver" -k 2>/dev/null || true ;;
 *)
-  echo "usage: $0 start|stop" >&2
+  echo "usage: $0 start|stop [env] WINEPREFIX=DIR [NAME=VALUE]... WINE64" >&2
   exit 2 ;;
 esac

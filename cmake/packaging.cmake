@@ -1,0 +1,49 @@
+# What goes into the packages beside the programs and their pages, and the
+# packages themselves: a .deb and a .tar.gz on Linux, a .zip on Windows.
+
+if(WIN32)
+  # The licence and a short readme beside the programs, named so that
+  # Windows opens them.
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  install(FILES packaging/windows/README.txt DESTINATION .)
+else()
+  # The licence as the copyright file of a Debian package, with the changelog.
+  file(STRINGS packaging/changelog changelog_top LIMIT_COUNT 1)
+  if(NOT changelog_top MATCHES "^consoleprograms \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog does not begin with an entry for ${PROJECT_VERSION}")
+  endif()
+  add_custom_command(OUTPUT changelog.gz
+    COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > changelog.gz
+    DEPENDS packaging/changelog)
+  add_custom_target(changelog ALL DEPENDS changelog.gz)
+  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(PACKAGE_MAINTAINER "The consoleprograms developers <consoleprograms@example.org>"
+    CACHE STRING "Maintainer named in the packages, as: Name <address>")
+set(CPACK_PACKAGE_NAME consoleprograms)
+set(CPACK_PACKAGE_VENDOR "The consoleprograms developers")
+set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small console programs on the C standard input/output library")
+set(CPACK_PACKAGE_DESCRIPTION "Five short programs, each one file with one main, built on <cstdio>:
+formattour prints a tour of printf conversions; fixedreport and numberreport
+print the half, square and cube of a number, each correctly rounded; charecho
+copies standard input to standard output; filecopy asks for two file names and
+copies the first file into the second, byte for byte, refusing to harm it.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+  # The .tar.gz, unpacked anywhere, opens with the README and the licence.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/archive-top.cmake)
+  set(CPACK_ARCHIVE_TOP_FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)

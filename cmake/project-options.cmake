@@ -1,0 +1,22 @@
+# project_options: what every target of the project links, privately: the
+# language standard, the warnings, 64-bit file offsets and, when asked for,
+# the sanitizers.
+
+option(ENABLE_SANITIZERS "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+add_library(project_options INTERFACE)
+target_compile_features(project_options INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(project_options INTERFACE -Wall -Wextra -Wpedantic -Wformat=2)
+
+if(NOT WIN32)
+  # Without them a 32-bit system (i386, armhf) cannot open or tell apart a
+  # file over 2 GiB; Debian builds its 32-bit architectures so too.
+  target_compile_definitions(project_options INTERFACE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
+endif()
+
+if(ENABLE_SANITIZERS)
+  target_compile_options(project_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,5 @@
+# 32-bit ARM with hardware floating point (armhf): Raspberry Pi OS 32-bit.
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+set(triplet arm-linux-gnueabihf)
+set(qemu qemu-arm)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

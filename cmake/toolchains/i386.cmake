@@ -1,0 +1,5 @@
+# 32-bit x86 (i386), whose floating point is the x87's.
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(triplet i686-linux-gnu)
+set(qemu qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
