@@ -1,6 +1,7 @@
 // charecho: copies standard input to standard output one character at a time.
 
 #include <cstdio>
+#include <cstring>
 
 #include "charcopy/platform.h"
 
@@ -11,19 +12,31 @@ int main()
     binary_unless_console(stdin);
     binary_unless_console(stdout);
 
-    // A file that is both would be read back as it is written, without end.
-    // An empty one is no loop.
+    // A file that is both would be read back as it is written, without end;
+    // so may a file whose identity cannot be told. An empty one is no loop.
     file_identity const input = identity_of(stdin);
-    if (input.kind == file_kind::regular && same_file(input, identity_of(stdout)) && std::getchar() != EOF) {
-        std::fputs("charecho: input is the output\n", stderr);
-        return 1;
+    file_identity const output = identity_of(stdout);
+    if (one_file const verdict = is_one_file(input, output);
+        may_be(input, file_kind::regular) && may_be(output, file_kind::regular) && verdict != one_file::no) {
+        if ((current_char = std::getchar()) != EOF) {
+            int const error = input.kind == file_kind::unknown ? input.error : output.error;
+            if (verdict == one_file::yes)
+                std::fputs("charecho: input is the output\n", stderr);
+            else if (error == 0)
+                std::fputs("charecho: cannot tell whether the input is the output\n", stderr);
+            else
+                std::fprintf(stderr, "charecho: cannot tell whether the input is the output: %s\n",
+                             std::strerror(error));
+            return 1;
+        }
     }
 
     // One thread and no locks to take: the unlocked calls are the same
     // buffered character routines without the per-call locking.
-    while ((current_char = getchar_unlocked()) != EOF)
-        if (putchar_unlocked(current_char) == EOF)
-            break;
+    if (!std::ferror(stdin))
+        while ((current_char = getchar_unlocked()) != EOF)
+            if (putchar_unlocked(current_char) == EOF)
+                break;
 
     if (std::ferror(stdin)) {
         std::perror("charecho: read error");

@@ -1,7 +1,9 @@
 // filecopy: asks for two file names and copies the first file into the second.
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "charcopy/platform.h"
 
@@ -23,8 +25,24 @@ int main()
     std::FILE *output_file;
     file_identity source;
     file_identity output;
+    int output_descriptor;
+    bool created;
     int current_char;
-    int status = 0;
+
+    // The status tells how the copy went; lost prompts or messages are
+    // reported but do not change it.
+    auto const finish = [](int status) {
+        if (std::fflush(stdout) == EOF || std::ferror(stdout))
+            std::perror("filecopy: write error");
+        return status;
+    };
+    // Beside a message on standard output, its cause on standard error.
+    auto const say_why = [](char const *name, int error) {
+        if (name[0] == '\0')
+            std::fputs("filecopy: no name was given\n", stderr);
+        else if (error != 0)
+            std::fprintf(stderr, "filecopy: %s: %s\n", name, std::strerror(error));
+    };
 
     // A reader that leaves makes a write fail, and that is reported, rather
     // than ending the program before it can tell how the copy went.
@@ -33,67 +51,120 @@ int main()
     for (auto const &question : questions) {
         std::fputs(question.prompt, stdout);
         int next_char = EOF;
+        errno = 0;
         if (std::scanf("%63s", question.name) == 1)
             std::ungetc(next_char = std::getchar(), stdin);
         if (std::ferror(stdin)) {
-            std::perror("filecopy: read error");
-            status = question.failure;
-            break;
+            // Some C libraries give no cause (mingw-w64's scanf puts errno back).
+            if (errno == 0)
+                std::fputs("filecopy: read error\n", stderr);
+            else
+                std::perror("filecopy: read error");
+            return finish(question.failure);
         }
         // A name cut at 63 characters is not the name that was typed, and a
         // file under it may be another one; its rest would be taken for the
         // next name.
         if (next_char != EOF && !std::isspace(next_char)) {
             std::printf("Name %s... is longer than 63 characters.\n", question.name);
-            status = question.failure;
-            break;
+            return finish(question.failure);
         }
     }
 
-    if (status != 0) {
-        // Neither file is touched for a name that could not be had.
-    } else if ((source_file = std::fopen(source_name, "rb")) == nullptr ||
-               (source = identity_of(source_file)).kind == file_kind::directory) {
+    source_file = std::fopen(source_name, "rb");
+    int error = errno;
+    if (source_file != nullptr && (source = identity_of(source_file)).kind == file_kind::directory)
+        error = EISDIR;
+    if (source_file == nullptr || source.kind == file_kind::directory) {
         std::printf("Can't open %s for reading.\n", source_name);
-        status = 1;
-    } else if (source.kind == file_kind::pipe && same_file(source, identity_of(stdin))) {
-        // The names came through this pipe, and its buffered rest is gone.
-        std::printf("%s is the standard input that holds the names.\n", source_name);
-        status = 1;
-    } else if (same_file(source, output = identity_of(output_name))) {
-        // Opening the output would truncate the source before a byte is read.
-        std::printf("%s and %s are the same file.\n", source_name, output_name);
-        status = 2;
-    } else if (output.kind == file_kind::regular && same_file(output, identity_of(stdout))) {
-        // The prompts and messages would be written over the copy.
-        std::printf("%s is the standard output.\n", output_name);
-        status = 2;
-    } else if ((output_file = std::fopen(output_name, "wb")) == nullptr) {
-        std::printf("Can't open %s for writing.\n", output_name);
-        status = 2;
-    } else {
-        while ((current_char = getc_unlocked(source_file)) != EOF)
-            if (putc_unlocked(current_char, output_file) == EOF)
-                break;
-
-        // The output is flushed before it is closed: on Windows a close does
-        // not report a flush that failed.
-        int const read_failed = std::ferror(source_file);
-        std::fclose(source_file);
-        if (read_failed) {
-            std::printf("Can't read %s.\n", source_name);
-            status = 1;
-        } else if (std::fflush(output_file) == EOF || std::ferror(output_file) || std::fclose(output_file) == EOF) {
-            std::printf("Can't write %s.\n", output_name);
-            status = 2;
-        } else {
-            std::puts("File has been copied.");
+        say_why(source_name, error);
+        return finish(1);
+    }
+    // The names came through a pipe on standard input, whose buffered rest
+    // is gone: a source that is that pipe, or may be, is refused.
+    file_identity const input = identity_of(stdin);
+    if (may_be(source, file_kind::pipe) && may_be(input, file_kind::pipe)) {
+        if (one_file const verdict = is_one_file(source, input); verdict != one_file::no) {
+            std::printf(verdict == one_file::yes
+                            ? "%s is the standard input that holds the names.\n"
+                            : "Can't tell whether %s is the standard input that holds the names.\n",
+                        source_name);
+            if (source.kind == file_kind::unknown)
+                say_why(source_name, source.error);
+            else
+                say_why("standard input", input.error);
+            return finish(1);
         }
     }
 
-    // The status tells how the copy went; lost prompts or messages are
-    // reported but do not change it.
-    if (std::fflush(stdout) == EOF || std::ferror(stdout))
-        std::perror("filecopy: write error");
-    return status;
+    // The output is opened without being truncated: an existing file is
+    // truncated only once it is known to be neither the source nor, where
+    // it is a regular file, standard output, which holds the prompts. A new
+    // file is neither. A refusal has the status of the name whose file
+    // cannot be told apart.
+    output_descriptor = open_for_writing(output_name, created);
+    if (output_descriptor < 0) {
+        error = errno;
+        std::printf("Can't open %s for writing.\n", output_name);
+        say_why(output_name, error);
+        return finish(2);
+    }
+    if (!created) {
+        output = identity_of(output_descriptor);
+        if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {
+            bool const source_untold = verdict == one_file::unknown && source.index_bits == 0;
+            std::printf(verdict == one_file::yes ? "%s and %s are the same file.\n"
+                                                 : "Can't tell whether %s and %s are the same file.\n",
+                        source_name, output_name);
+            if (verdict == one_file::unknown)
+                say_why(source_untold ? source_name : output_name, source_untold ? source.error : output.error);
+            return finish(source_untold ? 1 : 2);
+        }
+        file_identity const standard_output = identity_of(stdout);
+        if (one_file const verdict = is_one_file(output, standard_output);
+            output.kind == file_kind::regular && may_be(standard_output, file_kind::regular) &&
+            verdict != one_file::no) {
+            std::printf(verdict == one_file::yes ? "%s is the standard output.\n"
+                                                 : "Can't tell whether %s is the standard output.\n",
+                        output_name);
+            say_why("standard output", standard_output.error);
+            return finish(2);
+        }
+    }
+    if ((output_file = binary_stream_for_writing(output_descriptor)) == nullptr ||
+        (!created && output.kind == file_kind::regular && !truncate_to_empty(output_descriptor))) {
+        error = errno;
+        if (output_file == nullptr) {
+            // Nothing of a file that this run made is left behind.
+            close_descriptor(output_descriptor);
+            if (created)
+                std::remove(output_name);
+        }
+        std::printf("Can't open %s for writing.\n", output_name);
+        say_why(output_name, error);
+        return finish(2);
+    }
+
+    while ((current_char = getc_unlocked(source_file)) != EOF)
+        if (putc_unlocked(current_char, output_file) == EOF)
+            break;
+
+    // The output is flushed before it is closed: on Windows a close does not
+    // report a flush that failed.
+    bool const read_failed = std::ferror(source_file);
+    error = errno;
+    std::fclose(source_file);
+    if (read_failed) {
+        std::printf("Can't read %s.\n", source_name);
+        say_why(source_name, error);
+        return finish(1);
+    }
+    if (std::fflush(output_file) == EOF || std::ferror(output_file) || std::fclose(output_file) == EOF) {
+        error = errno;
+        std::printf("Can't write %s.\n", output_name);
+        say_why(output_name, error);
+        return finish(2);
+    }
+    std::puts("File has been copied.");
+    return finish(0);
 }

@@ -51,7 +51,10 @@ int main()
     std::puts("\nPointers:");
     std::printf("%p  %p\n\n", num_ptr, letter_ptr);
 
-    std::printf("This%n is fun.%n\n", &c1, &c2);
+    // The C library's own printf: the checked one of a hardened build vets a
+    // format that holds %n by reading /proc/self/maps, and ends the program
+    // where it cannot (in a sandbox, or with no descriptor left).
+    __builtin_printf("This%n is fun.%n\n", &c1, &c2);
     std::printf("c1 = %i, c2 = %i\n", c1, c2);
 
     if (std::fflush(stdout) == EOF || std::ferror(stdout)) {

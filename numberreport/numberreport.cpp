@@ -1,5 +1,6 @@
 // numberreport: asks for a number and prints the number report for it.
 
+#include <cerrno>
 #include <cstdio>
 
 #include "numberreport/report.h"
@@ -10,10 +11,15 @@ int main()
     int status = 0;
 
     std::puts("Enter a number between 1 and 100: ");
+    errno = 0;
     int const numbers_read = std::scanf("%f", &base_value);
-    // A failed read may have cut the number short.
+    // A failed read may have cut the number short. Some C libraries give no
+    // cause (mingw-w64's scanf puts errno back).
     if (std::ferror(stdin)) {
-        std::perror("numberreport: read error");
+        if (errno == 0)
+            std::fputs("numberreport: read error\n", stderr);
+        else
+            std::perror("numberreport: read error");
         status = 1;
     } else if (numbers_read == 1) {
         print_number_report(make_number_report(base_value));

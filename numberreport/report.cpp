@@ -1,5 +1,6 @@
 #include "numberreport/report.h"
 
+#include <cmath>
 #include <cstdio>
 
 number_report make_number_report(float base_value)
@@ -18,10 +19,18 @@ number_report make_number_report(float base_value)
     };
 }
 
+// IEEE 754 leaves the sign of a not-a-number open, and processors differ in
+// the one their operations give it (RISC-V's is always positive): a NaN is
+// printed without one, as "nan", everywhere.
+static double printed(float value)
+{
+    return std::isnan(value) ? std::fabs(static_cast<double>(value)) : static_cast<double>(value);
+}
+
 void print_number_report(number_report const &report)
 {
-    std::printf("\nYour number is %.2f\n", static_cast<double>(report.base_value));
-    std::printf("Half of it is %.2f\n", static_cast<double>(report.half));
-    std::printf("Square it to get %.2f\n", static_cast<double>(report.square));
-    std::printf("Cube it to get %.2f\n", static_cast<double>(report.cube));
+    std::printf("\nYour number is %.2f\n", printed(report.base_value));
+    std::printf("Half of it is %.2f\n", printed(report.half));
+    std::printf("Square it to get %.2f\n", printed(report.square));
+    std::printf("Cube it to get %.2f\n", printed(report.cube));
 }

@@ -143,7 +143,7 @@ TEST(charecho, ends_when_its_reader_leaves)
     auto const result = run(CHARECHO, {.input = random_bytes(), .output_reader_gone = true, .time_limit = 20s});
     EXPECT_FALSE(result.hung) << "it hung";
     if (testing_windows_programs()) {
-        EXPECT_EQ(diagnostic(result.err), "charecho: write error:");
+        EXPECT_EQ(diagnostic(result.err), diagnostic("charecho: write error: Broken pipe\n"));
         EXPECT_EQ(result.status, 1);
     } else {
         EXPECT_EQ(result.err, "");
@@ -172,6 +172,7 @@ protected:
         fs::create_directory(at("sub"));
         fs::create_hard_link(at("src"), at("hard"));
         fs::create_symlink("src", at("sym"));
+        fs::create_symlink("missing", at("nowhere"));
     }
 
     std::string at(std::string const &name) const { return folder.file(name); }
@@ -204,6 +205,7 @@ struct copy_case {
     char const *name;
     std::string typed;
     std::string message; // after the two prompts
+    std::string err;     // on standard error: the cause
     int status;
     std::string output{};                 // the file that must hold a copy afterwards
     std::string source{};                 // of this file
@@ -222,7 +224,7 @@ TEST_P(filecopy_case, ends_as_expected_and_never_harms_the_source)
         GTEST_SKIP() << c.not_on_windows;
     auto const result = copy(c.typed);
     EXPECT_EQ(result.out, text(prompts + c.message));
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(diagnostic(result.err), diagnostic(c.err));
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(read_file(at("src")) == source_bytes) << "the source was changed";
     if (!c.output.empty()) {
@@ -238,37 +240,71 @@ std::string const copied = "File has been copied.\n";
 INSTANTIATE_TEST_SUITE_P(
     filecopy, filecopy_case,
     testing::Values(
-        copy_case{"copies", "src dst\n", copied, 0, "dst", "src"},
-        copy_case{"names_on_their_own_lines", "src\ndst\n", copied, 0, "dst", "src"},
-        copy_case{"blank_lines_before_names", "\n\n  src\n\n\t dst\n", copied, 0, "dst", "src"},
-        copy_case{"names_ended_by_carriage_returns", "src\r\ndst\r\n", copied, 0, "dst", "src"},
-        copy_case{"existing_output_is_truncated", "src old\n", copied, 0, "old", "src"},
-        copy_case{"empty_source", "empty dst\n", copied, 0, "dst", "empty"},
-        copy_case{"empty_source_truncates_output", "empty old\n", copied, 0, "old", "empty"},
-        copy_case{"line_ends_and_control_z_kept", "ends dst\n", copied, 0, "dst", "ends"},
-        copy_case{"space_in_second_name", "src my file\n", copied, 0, "my", "src", "file"},
-        copy_case{"name_like_a_format", "%s%n dst\n", copied, 0, "dst", "%s%n"},
-        copy_case{"missing_source", "nosuch dst\n", "Can't open nosuch for reading.\n", 1, {}, {}, "dst"},
-        copy_case{
-            "missing_source_named_like_a_format", "%s%x%n dst\n", "Can't open %s%x%n for reading.\n", 1, {}, {}, "dst"},
-        copy_case{"source_is_a_folder", "sub dst\n", "Can't open sub for reading.\n", 1, {}, {}, "dst"},
-        copy_case{"output_in_missing_folder", "src nosuch/dst\n", "Can't open nosuch/dst for writing.\n", 2},
-        copy_case{"output_is_a_folder", "src sub\n", "Can't open sub for writing.\n", 2},
-        copy_case{"same_name_twice", "src src\n", "src and src are the same file.\n", 2},
-        copy_case{"same_file_by_path", "src ./src\n", "src and ./src are the same file.\n", 2},
-        copy_case{"same_file_by_hard_link", "src hard\n", "src and hard are the same file.\n", 2},
-        copy_case{"same_file_by_symbolic_link", "src sym\n", "src and sym are the same file.\n", 2},
-        copy_case{"symbolic_link_to_same_file", "sym src\n", "sym and src are the same file.\n", 2},
-        copy_case{"no_names", "", "Can't open  for reading.\n", 1},
-        copy_case{"only_blanks", " \n\n\t", "Can't open  for reading.\n", 1},
-        copy_case{"no_second_name", "src\n", "Can't open  for writing.\n", 2},
-        copy_case{"unreadable_source", "/proc/self/mem dst\n", "Can't read /proc/self/mem.\n", 1},
-        copy_case{"output_full", "src /dev/full\n", "Can't write /dev/full.\n", 2},
+        copy_case{"copies", "src dst\n", copied, "", 0, "dst", "src"},
+        copy_case{"names_on_their_own_lines", "src\ndst\n", copied, "", 0, "dst", "src"},
+        copy_case{"blank_lines_before_names", "\n\n  src\n\n\t dst\n", copied, "", 0, "dst", "src"},
+        copy_case{"names_ended_by_carriage_returns", "src\r\ndst\r\n", copied, "", 0, "dst", "src"},
+        copy_case{"existing_output_is_truncated", "src old\n", copied, "", 0, "old", "src"},
+        copy_case{"empty_source", "empty dst\n", copied, "", 0, "dst", "empty"},
+        copy_case{"empty_source_truncates_output", "empty old\n", copied, "", 0, "old", "empty"},
+        copy_case{"line_ends_and_control_z_kept", "ends dst\n", copied, "", 0, "dst", "ends"},
+        copy_case{"space_in_second_name", "src my file\n", copied, "", 0, "my", "src", "file"},
+        copy_case{"name_like_a_format", "%s%n dst\n", copied, "", 0, "dst", "%s%n"},
+        copy_case{"missing_source",
+                  "nosuch dst\n",
+                  "Can't open nosuch for reading.\n",
+                  "filecopy: nosuch: No such file or directory\n",
+                  1,
+                  {},
+                  {},
+                  "dst"},
+        copy_case{"missing_source_named_like_a_format",
+                  "%s%x%n dst\n",
+                  "Can't open %s%x%n for reading.\n",
+                  "filecopy: %s%x%n: No such file or directory\n",
+                  1,
+                  {},
+                  {},
+                  "dst"},
+        copy_case{"source_is_a_folder",
+                  "sub dst\n",
+                  "Can't open sub for reading.\n",
+                  "filecopy: sub: Is a directory\n",
+                  1,
+                  {},
+                  {},
+                  "dst"},
+        copy_case{"output_in_missing_folder", "src nosuch/dst\n", "Can't open nosuch/dst for writing.\n",
+                  "filecopy: nosuch/dst: No such file or directory\n", 2},
+        copy_case{"output_is_a_folder", "src sub\n", "Can't open sub for writing.\n", "filecopy: sub: Is a directory\n",
+                  2},
+        // Written through, such a link would make a file that nobody named.
+        copy_case{"output_is_a_link_that_leads_nowhere",
+                  "src nowhere\n",
+                  "Can't open nowhere for writing.\n",
+                  "filecopy: nowhere: No such file or directory\n",
+                  2,
+                  {},
+                  {},
+                  "missing"},
+        copy_case{"same_name_twice", "src src\n", "src and src are the same file.\n", "", 2},
+        copy_case{"same_file_by_path", "src ./src\n", "src and ./src are the same file.\n", "", 2},
+        copy_case{"same_file_by_hard_link", "src hard\n", "src and hard are the same file.\n", "", 2},
+        copy_case{"same_file_by_symbolic_link", "src sym\n", "src and sym are the same file.\n", "", 2},
+        copy_case{"symbolic_link_to_same_file", "sym src\n", "sym and src are the same file.\n", "", 2},
+        copy_case{"no_names", "", "Can't open  for reading.\n", "filecopy: no name was given\n", 1},
+        copy_case{"only_blanks", " \n\n\t", "Can't open  for reading.\n", "filecopy: no name was given\n", 1},
+        copy_case{"no_second_name", "src\n", "Can't open  for writing.\n", "filecopy: no name was given\n", 2},
+        copy_case{"unreadable_source", "/proc/self/mem dst\n", "Can't read /proc/self/mem.\n",
+                  "filecopy: /proc/self/mem: Input/output error\n", 1},
+        copy_case{"output_full", "src /dev/full\n", "Can't write /dev/full.\n",
+                  "filecopy: /dev/full: No space left on device\n", 2},
         // The names were read through the same pipe: what follows them in it
         // is already in the program's buffer, and the copy would be empty.
         copy_case{"source_is_the_standard_input_pipe",
                   "/dev/stdin out\nDATA\n",
                   "/dev/stdin is the standard input that holds the names.\n",
+                  "",
                   1,
                   {},
                   {},
@@ -327,6 +363,27 @@ INSTANTIATE_TEST_SUITE_P(
                     long_name_case{"second_of_70_characters", "src " + long_name + "victim1\n", prompts + too_long, 2}),
     [](auto const &info) { return std::string(info.param.name); });
 
+// The cause of a refusal, as the C library words it: for a folder that may
+// not be written, permission denied. Root may write anywhere, so as root the
+// program runs as nobody.
+TEST_F(filecopy_folder, says_why_a_folder_cannot_be_written)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Wine runs the program as root, who may write anywhere";
+    fs::create_directory(at("locked"));
+    fs::permissions(at("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    run_options options{.input = "src locked/dst\n", .directory = folder.path()};
+    if (::geteuid() == 0)
+        options.tracer = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    auto const result = run(FILECOPY, options);
+    EXPECT_EQ(result.out, prompts + "Can't open locked/dst for writing.\n");
+    EXPECT_EQ(result.err, "filecopy: locked/dst: Permission denied\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_FALSE(fs::exists(at("locked/dst")));
+}
+
 TEST_F(filecopy_folder, copies_megabytes_exactly)
 {
     std::string const bytes = random_bytes();
@@ -354,19 +411,19 @@ TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
         char const *name;
         run_options options;
         std::string out;
-        char const *message;
+        std::string message;
         int status;
     } const cases[] = {
-        {"closed", {}, first_prompt, "filecopy: read error: Bad file descriptor\n", 1},
+        {"closed", {}, first_prompt, scanf_error("filecopy", "Bad file descriptor"), 1},
         {"first_name_in_part",
          {.input = "sr", .nonblocking_input = true},
          first_prompt,
-         "filecopy: read error: Resource temporarily unavailable\n",
+         scanf_error("filecopy", "Resource temporarily unavailable"),
          1},
         {"second_name_in_part",
          {.input = "src cop", .nonblocking_input = true},
          prompts,
-         "filecopy: read error: Resource temporarily unavailable\n",
+         scanf_error("filecopy", "Resource temporarily unavailable"),
          2},
     };
     auto const before = files();
@@ -376,7 +433,7 @@ TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
         c.options.directory = folder.path();
         auto const result = run(FILECOPY, c.options);
         EXPECT_EQ(result.out, text(c.out)) << c.name;
-        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
+        EXPECT_EQ(result.err, c.message) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_EQ(files(), before) << c.name;
     }
@@ -420,13 +477,14 @@ TEST_F(filecopy_folder, goes_on_when_the_reader_of_its_messages_leaves)
 {
     struct {
         std::string typed;
+        std::string cause;
         int status;
-    } const cases[] = {{"src dst\n", 0}, {"nosuch dst\n", 1}};
+    } const cases[] = {{"src dst\n", "", 0}, {"nosuch dst\n", "filecopy: nosuch: No such file or directory\n", 1}};
     for (auto const &c : cases) {
         auto const result = run(
             FILECOPY, {.input = c.typed, .directory = folder.path(), .output_reader_gone = true, .time_limit = 20s});
         EXPECT_FALSE(result.hung) << c.typed << "it hung";
-        EXPECT_EQ(diagnostic(result.err), diagnostic("filecopy: write error: Broken pipe\n")) << c.typed;
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.cause + "filecopy: write error: Broken pipe\n")) << c.typed;
         EXPECT_EQ(result.status, c.status) << c.typed;
     }
     EXPECT_TRUE(read_file(at("dst")) == source_bytes);
@@ -451,7 +509,7 @@ TEST_F(filecopy_folder, reports_an_output_fifo_whose_reader_leaves)
     reader.join();
     EXPECT_FALSE(result.hung) << "it hung";
     EXPECT_EQ(result.out, text(prompts + "Can't write ff.\n"));
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "filecopy: ff: Broken pipe\n");
     EXPECT_EQ(result.status, 2);
 }
 
@@ -488,7 +546,7 @@ TEST_F(filecopy_folder, copies_a_file_that_cannot_be_written)
     auto const result = copy("/proc/self/exe dst\n");
     EXPECT_EQ(result.out, prompts + copied);
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(read_file(at("dst")) == read_file(FILECOPY)) << "dst is not a copy of the program";
+    EXPECT_TRUE(read_file(at("dst")) == read_file(program_file(FILECOPY))) << "dst is not a copy of the program";
 }
 
 // Only a device and an inode number together name one file: files on two

@@ -63,8 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         typed_number{"infinite_cube", "1e13\n",
                      report("9999999827968.00", "4999999913984.00", "99999993314392253260627968.00", "inf")},
         typed_number{"negative_zero", "-0\n", report("-0.00", "-0.00", "0.00", "-0.00")},
+        typed_number{"negative_infinite_cube", "-1e13\n",
+                     report("-9999999827968.00", "-4999999913984.00", "99999993314392253260627968.00", "-inf")},
+        typed_number{"infinite_square", "1e20\n",
+                     report("100000002004087734272.00", "50000001002043867136.00", "inf", "inf")},
         typed_number{"beyond_float_range", "1e39\n", report("inf", "inf", "inf", "inf")},
-        typed_number{"not_a_number", "nan\n", report("nan", "nan", "nan", "nan")}),
+        // IEEE 754 leaves the sign of a not-a-number open: it is shown without one.
+        typed_number{"not_a_number", "nan\n", report("nan", "nan", "nan", "nan")},
+        typed_number{"negative_not_a_number", "-nan\n", report("nan", "nan", "nan", "nan")}),
     [](auto const &info) { return std::string(info.param.name); });
 
 TEST(numberreport, says_so_when_no_number_was_read)
@@ -86,18 +92,18 @@ TEST(numberreport, reports_a_failing_standard_input_instead_of_a_number)
 {
     struct {
         run_options options;
-        char const *message;
+        std::string message;
     } const cases[] = {
-        {{}, "numberreport: read error: Bad file descriptor\n"},
-        {{.input = "12", .nonblocking_input = true}, "numberreport: read error: Resource temporarily unavailable\n"},
-        {{.input = "\n\n", .nonblocking_input = true}, "numberreport: read error: Resource temporarily unavailable\n"},
+        {{}, scanf_error("numberreport", "Bad file descriptor")},
+        {{.input = "12", .nonblocking_input = true}, scanf_error("numberreport", "Resource temporarily unavailable")},
+        {{.input = "\n\n", .nonblocking_input = true}, scanf_error("numberreport", "Resource temporarily unavailable")},
     };
     for (auto const &c : cases) {
         if (!applies_here(c.options))
             continue;
         auto const result = run(NUMBERREPORT, c.options);
         EXPECT_EQ(result.out, text(prompt)) << c.message;
-        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
+        EXPECT_EQ(result.err, c.message);
         EXPECT_EQ(result.status, 1);
     }
 }

@@ -1,0 +1,338 @@
+// What only the Windows programs do, run under Wine: names in UTF-8, devices
+// that are not consoles, standard streams that Windows itself opens (through
+// cmd /c), and file systems whose files have another identity or none.
+#include "runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string const prompts = "Enter name of file to be copied: Enter name of output file: ";
+std::string const copied = "File has been copied.\n";
+// Line ends of every kind, bytes 0 and 255, and 0x1A, which ends a Windows
+// text stream.
+std::string const awkward_bytes{"A\nB\r\nC\rD\xff\0E\x1a"
+                                "F\nG",
+                                15};
+
+// A command line run by Windows' own shell, which opens the files that it
+// redirects to, in folder.
+run_result run_in_cmd(std::string const &line, std::string const &folder, std::chrono::seconds limit = 60s)
+{
+    auto words = wrapper();
+    words.insert(words.end(), {"cmd", "/c", line});
+    return run_command(words, {.input = "", .directory = folder, .time_limit = limit});
+}
+
+// Wine maps the Linux file system to drive Z:.
+std::string windows_path(std::string const &linux_path)
+{
+    std::string path = "Z:" + linux_path;
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+std::string program(char const *name) { return windows_path(program_file(name)); }
+
+class windows_programs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing_windows_programs())
+            GTEST_SKIP() << "for Windows programs";
+    }
+
+    std::string at(std::string const &name) const { return folder.file(name); }
+
+    scratch_folder folder;
+};
+
+TEST_F(windows_programs, take_names_in_utf8)
+{
+    struct {
+        char const *source;
+        char const *output;
+    } const cases[] = {{"café", "été.txt"}, {"данные", "копия"}, {"δεδομένα", "αντίγραφο"}, {"数据", "副本"}};
+    for (auto const &c : cases) {
+        write_file(at(c.source), awkward_bytes);
+        auto const result =
+            run(FILECOPY, {.input = std::string(c.source) + " " + c.output + "\n", .directory = folder.path()});
+        EXPECT_EQ(result.out, text(prompts + copied)) << c.source;
+        EXPECT_EQ(result.status, 0) << c.source;
+        ASSERT_TRUE(fs::exists(at(c.output))) << c.output << " was not made";
+        EXPECT_TRUE(read_file(at(c.output)) == awkward_bytes) << c.output;
+    }
+}
+
+// A serial port that is a pseudo-terminal here, COM8 in the Wine session;
+// raw, so that the terminal changes no byte either.
+class serial_port {
+public:
+    serial_port()
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        if (::openpty(&master_, &slave_, nullptr, &raw, nullptr) != 0)
+            throw std::runtime_error("openpty failed");
+        ::fcntl(master_, F_SETFL, O_NONBLOCK);
+        std::string prefix;
+        for (auto const &word : wrapper())
+            if (word.rfind("WINEPREFIX=", 0) == 0)
+                prefix = word.substr(11);
+        link_ = prefix + "/dosdevices/com8";
+        fs::remove(link_);
+        fs::create_symlink(::ttyname(slave_), link_);
+    }
+    ~serial_port()
+    {
+        fs::remove(link_);
+        ::close(master_);
+        ::close(slave_);
+    }
+    serial_port(serial_port const &) = delete;
+    serial_port &operator=(serial_port const &) = delete;
+
+    // What arrives at the far end, once count bytes have or the time is up.
+    std::string received(std::size_t count, std::chrono::seconds limit = 20s)
+    {
+        std::string bytes;
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{master_, POLLIN, 0};
+            if (::poll(&fd, 1, 100) == 1) {
+                char buffer[4096];
+                ssize_t const n = ::read(master_, buffer, sizeof buffer);
+                if (n > 0)
+                    bytes.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        return bytes;
+    }
+
+    // Sends bytes as fast as the far end takes them, until the time is up;
+    // how many went.
+    std::size_t send(std::string const &bytes, std::chrono::seconds limit = 20s)
+    {
+        std::size_t sent = 0;
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (sent < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{master_, POLLOUT, 0};
+            if (::poll(&fd, 1, 100) == 1) {
+                ssize_t const n = ::write(master_, bytes.data() + sent, bytes.size() - sent);
+                if (n > 0)
+                    sent += static_cast<std::size_t>(n);
+            }
+        }
+        return sent;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string link_;
+};
+
+TEST_F(windows_programs, write_bytes_unchanged_to_a_serial_port)
+{
+    write_file(at("data"), awkward_bytes);
+    {
+        serial_port port;
+        std::thread writer([this] {
+            auto const result = run_in_cmd(program(CHARECHO) + " < data > COM8", folder.path());
+            EXPECT_EQ(result.status, 0) << result.err;
+        });
+        EXPECT_EQ(port.received(awkward_bytes.size()), awkward_bytes) << "from charecho";
+        writer.join();
+    }
+    serial_port port;
+    std::thread writer([this] {
+        auto const result = run(FILECOPY, {.input = "data COM8\n", .directory = folder.path()});
+        EXPECT_EQ(result.out, text(prompts + copied));
+        EXPECT_EQ(result.status, 0) << result.err;
+    });
+    EXPECT_EQ(port.received(awkward_bytes.size()), awkward_bytes) << "from filecopy";
+    writer.join();
+}
+
+// A read from a serial port waits for a whole buffer and never sees an end:
+// charecho is ended once two buffers have come through.
+TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
+{
+    std::string sent;
+    while (sent.size() < 3 * 4096)
+        sent += awkward_bytes;
+    // A name of its own, by which it is found and ended.
+    std::string const name = "readcom_" + std::to_string(::getpid()) + ".exe";
+    fs::copy_file(program_file(CHARECHO), at(name));
+    serial_port port;
+    std::thread reader([&] { run_in_cmd(name + " < COM8 > out", folder.path()); });
+    EXPECT_EQ(port.send(sent), sent.size());
+    auto const deadline = std::chrono::steady_clock::now() + 20s;
+    while ((!fs::exists(at("out")) || fs::file_size(at("out")) < 2 * 4096) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    for (auto const &entry : fs::directory_iterator("/proc")) {
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (words.find(name) != std::string::npos && words.find("cmd") == std::string::npos)
+            ::kill(std::stoi(entry.path().filename().string()), SIGKILL);
+    }
+    reader.join();
+    std::string const out = read_file(at("out"));
+    ASSERT_GE(out.size(), 2 * 4096u) << "charecho ended early or read nothing";
+    EXPECT_TRUE(out == sent.substr(0, out.size())) << "the bytes were changed";
+}
+
+// NUL is a device but no console: bytes go in and out as with a file.
+TEST_F(windows_programs, copy_to_and_from_nul)
+{
+    write_file(at("data"), awkward_bytes);
+    auto result = run_in_cmd(program(CHARECHO) + " < data > NUL", folder.path());
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    result = run_in_cmd(program(CHARECHO) + " < NUL > out", folder.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(at("out")), "");
+    result = run(FILECOPY, {.input = "data NUL\n", .directory = folder.path()});
+    EXPECT_EQ(result.out, text(prompts + copied));
+    EXPECT_EQ(result.status, 0);
+}
+
+// The output file as standard output would get the prompts over the copy.
+// Where Windows' shell opened it, it shares no writing, so the copy cannot
+// open it; where a Linux process handed it over, Wine places it on no
+// volume, so it cannot be told apart from the file named, and is refused.
+TEST_F(windows_programs, refuse_standard_output_named_as_the_output)
+{
+    write_file(at("src"), awkward_bytes);
+    write_file(at("names"), "src res\n");
+    auto result = run_in_cmd(program(FILECOPY) + " < names > res", folder.path());
+    EXPECT_EQ(read_file(at("res")), text(prompts + "Can't open res for writing.\n"));
+    EXPECT_EQ(diagnostic(result.err), diagnostic("filecopy: res: Permission denied\n"));
+    EXPECT_EQ(result.status, 2);
+
+    result = run(FILECOPY, {.input = "src res\n", .directory = folder.path(), .output_path = at("res")});
+    EXPECT_EQ(read_file(at("res")), text(prompts + "Can't tell whether res is the standard output.\n"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(read_file(at("src")) == awkward_bytes);
+
+    write_file(at("names"), "src dst\n");
+    result = run_in_cmd(program(FILECOPY) + " < names > res", folder.path());
+    EXPECT_EQ(read_file(at("res")), text(prompts + copied));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(read_file(at("dst")) == awkward_bytes);
+}
+
+// Builds of the programs that stand in for file systems without 128-bit file
+// IDs (FAT, exFAT, many network shares, every volume of Windows 7), with IDs
+// of zeros only, and without any file identity.
+struct file_system_case {
+    char const *file_system;
+    char const *typed;
+    std::string message; // after the prompts
+    int status;
+};
+
+void PrintTo(file_system_case const &c, std::ostream *os) { *os << c.file_system << ": " << c.typed; }
+
+class file_system : public windows_programs, public testing::WithParamInterface<file_system_case> {};
+
+TEST_P(file_system, decides_the_copy)
+{
+    auto const &c = GetParam();
+    write_file(at("src"), awkward_bytes);
+    write_file(at("old"), "an older file\n");
+    fs::create_hard_link(at("src"), at("hard"));
+    auto const result = run(std::string("filecopy_") + c.file_system,
+                            {.input = std::string(c.typed) + "\n", .directory = folder.path()});
+    EXPECT_EQ(result.out, text(prompts + c.message));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_TRUE(read_file(at("src")) == awkward_bytes) << "the source was changed";
+    if (c.status == 0) {
+        EXPECT_TRUE(read_file(at(std::string(c.typed).substr(4))) == awkward_bytes) << "no copy";
+    } else {
+        EXPECT_EQ(read_file(at("old")), "an older file\n") << "old was changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    windows, file_system,
+    testing::Values(
+        file_system_case{"no_file_id", "src dst", copied, 0}, file_system_case{"no_file_id", "src old", copied, 0},
+        file_system_case{"no_file_id", "src src", "src and src are the same file.\n", 2},
+        file_system_case{"no_file_id", "src .\\src", "src and .\\src are the same file.\n", 2},
+        file_system_case{"no_file_id", "src SRC", "src and SRC are the same file.\n", 2},
+        file_system_case{"no_file_id", "src hard", "src and hard are the same file.\n", 2},
+        file_system_case{"zero_file_id", "src dst", copied, 0},
+        file_system_case{"zero_file_id", "src src", "src and src are the same file.\n", 2},
+        file_system_case{"zero_file_id", "src SRC", "src and SRC are the same file.\n", 2},
+        file_system_case{"zero_file_id", "src hard", "src and hard are the same file.\n", 2},
+        // A new file is another file; an existing one may not be.
+        file_system_case{"no_identity", "src dst", copied, 0},
+        file_system_case{"no_identity", "src old", "Can't tell whether src and old are the same file.\n", 1},
+        file_system_case{"no_identity", "src src", "Can't tell whether src and src are the same file.\n", 1},
+        file_system_case{"no_identity", "src hard", "Can't tell whether src and hard are the same file.\n", 1}),
+    [](auto const &info) {
+        std::string name = std::string(info.param.file_system) + "_" + info.param.typed;
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name + "_" + std::to_string(info.index);
+    });
+
+// Through cmd, which opens both files itself; Wine's own cmd cannot open one
+// file as both, and a file that a Linux process hands over has no file index
+// under Wine.
+TEST_F(windows_programs, charecho_refuses_a_file_it_cannot_tell_from_its_output)
+{
+    struct {
+        char const *file_system;
+        char const *redirections;
+        std::string err;
+        int status;
+    } const cases[] = {
+        {"no_file_id", "< f > g", "", 0},
+        {"zero_file_id", "< f > g", "", 0},
+        {"no_identity", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
+    };
+    for (auto const &c : cases) {
+        write_file(at("f"), awkward_bytes);
+        write_file(at("g"), "");
+        auto const result = run_in_cmd(
+            program((std::string("charecho_") + c.file_system).c_str()) + " " + c.redirections, folder.path());
+        EXPECT_EQ(result.err, text(c.err)) << c.file_system;
+        EXPECT_EQ(result.status, c.status) << c.file_system;
+        EXPECT_TRUE(read_file(at("f")) == awkward_bytes) << c.file_system;
+        EXPECT_TRUE(read_file(at("g")) == (c.status == 0 ? awkward_bytes : "")) << c.file_system;
+    }
+    auto result = run("charecho_no_identity", {.input_path = at("f"), .output_path = at("f"), .append_output = true});
+    EXPECT_EQ(result.err, text("charecho: cannot tell whether the input is the output\n"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(read_file(at("f")) == awkward_bytes);
+    // Through pipes it copies, with no identity to tell.
+    result = run("charecho_no_identity", {.input = awkward_bytes});
+    EXPECT_TRUE(result.out == awkward_bytes);
+    EXPECT_EQ(result.status, 0);
+}
+
+} // namespace
