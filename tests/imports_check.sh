@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Fails unless each program needs only what every system has: the C library
-# on Linux (the NEEDED entries of an ELF file), KERNEL32 and the C runtime on
-# Windows (the import table of a PE file). A file that the tool cannot read,
-# or that names no library at all, fails too.
+# on Linux (the NEEDED entries of an ELF file), and the dynamic loader that
+# starts the program where glibc keeps the stack guard in it (arm64, armhf,
+# riscv64); KERNEL32 and the C runtime on Windows (the import table of a PE
+# file). A file that the tool cannot read, or that names no library at all,
+# fails too.
 #
 #   imports_check.sh elf|pe PROGRAM...
 set -uo pipefail
 
 case ${1:-} in
 elf)
-  allowed='libc.so.6'
+  allowed() { echo libc.so.6 "$(readelf -l "$1" | sed -n 's|.*Requesting program interpreter: .*/\(.*\)]$|\1|p')"; }
   imports() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'; } ;;
 pe)
-  allowed='KERNEL32.dll msvcrt.dll'
+  allowed() { echo KERNEL32.dll msvcrt.dll; }
   imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; } ;;
 *)
   echo "usage: $0 elf|pe PROGRAM..." >&2
@@ -28,6 +30,7 @@ for program; do
     status=1
     continue
   fi
+  allowed=$(allowed "$program")
   for name in $names; do
     case " $allowed " in
     *" $name "*) ;;
