@@ -1,0 +1,309 @@
+// Every system call that can fail in real life, made to fail once, at each of
+// its occurrences, in realistic runs of each program (strace's fault
+// injection). Each run must end as the run without a fault did, or fail with
+// a message and with nothing altered: a file that the run without a fault
+// left as it was stays so. Calls that the dynamic loader makes before main
+// are out of scope: a program cannot survive or report what fails before it
+// starts.
+#include "runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What fails in real life, and how.
+std::map<std::string, std::vector<std::string>> const realistic_errors = {
+    {"read", {"EIO"}},
+    {"write", {"ENOSPC", "EIO"}},
+    {"openat", {"EACCES", "EMFILE", "ENOMEM"}},
+    {"newfstatat", {"EIO", "EOVERFLOW"}},
+    {"fstat", {"EIO", "EOVERFLOW"}},
+    {"statx", {"EIO"}},
+    {"lseek", {"EIO"}},
+    {"ftruncate", {"EIO", "EPERM"}},
+    {"close", {"EIO"}},
+    {"unlink", {"EIO"}},
+    {"ioctl", {"EIO"}},
+    {"mmap", {"ENOMEM"}},
+    // Not brk: the kernel answers a break it refuses with the old one, which
+    // strace's injected errors cannot stand in for.
+};
+
+// The output of a run, but for the addresses of the tour, which differ
+// from run to run.
+std::string comparable(std::string const &out)
+{
+    static std::regex const address(address_pattern());
+    return std::regex_replace(out, address, "<address>");
+}
+
+std::string const source_bytes = [] {
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i)
+        bytes += static_cast<char>(i * 7 % 256);
+    return bytes;
+}();
+
+struct scenario {
+    char const *name;
+    char const *program;
+    std::string typed{};                        // standard input, through a pipe
+    std::map<std::string, std::string> files{}; // in the folder at start
+    std::string input_file{};                   // standard input from this file instead
+    std::string output_file{};                  // standard output into this file
+    bool append = false;                        // added to that file
+    int status = 0;                             // of the run without a fault
+    std::vector<std::string> links{};           // hard links to src, made at start
+};
+
+void PrintTo(scenario const &s, std::ostream *os) { *os << s.name; }
+
+// Every file in a folder with its bytes, as far as they compare.
+std::map<std::string, std::string> files_in(std::string const &folder)
+{
+    std::map<std::string, std::string> found;
+    for (auto const &entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "trace")
+            found[entry.path().filename().string()] = comparable(read_file(entry.path().string()));
+    return found;
+}
+
+struct fault {
+    std::string call;
+    int occurrence; // counted from the start of the process, as strace counts
+    std::string error;
+};
+
+std::string describe(fault const &f) { return f.call + ":error=" + f.error + ":when=" + std::to_string(f.occurrence); }
+
+// The calls of the program's own code in a trace of strace -k: those with
+// main or exit on their stack. Where one call recurs more than eight times,
+// the first three, three between and the last two.
+std::vector<fault> faults_of(std::string const &trace_path)
+{
+    std::ifstream trace(trace_path);
+    std::map<std::string, int> seen;
+    std::map<std::string, std::vector<int>> in_scope;
+    std::string call;
+    int occurrence = 0;
+    bool counted = true;
+    for (std::string line; std::getline(trace, line);) {
+        if (line.rfind(" > ", 0) == 0) {
+            if (!counted && (line.find("(main+") != std::string::npos || line.find("(exit+") != std::string::npos)) {
+                in_scope[call].push_back(occurrence);
+                counted = true;
+            }
+            continue;
+        }
+        call = line.substr(0, line.find('('));
+        occurrence = ++seen[call];
+        counted = false;
+    }
+    std::vector<fault> faults;
+    for (auto const &[name, occurrences] : in_scope) {
+        auto const errors = realistic_errors.find(name);
+        if (errors == realistic_errors.end())
+            continue;
+        std::set<int> chosen(occurrences.begin(), occurrences.end());
+        if (occurrences.size() > 8) {
+            std::size_t const n = occurrences.size();
+            chosen = {occurrences[0],     occurrences[1],         occurrences[2],     occurrences[n / 4],
+                      occurrences[n / 2], occurrences[3 * n / 4], occurrences[n - 2], occurrences[n - 1]};
+        }
+        for (int at : chosen)
+            for (auto const &error : errors->second)
+                faults.push_back({name, at, error});
+    }
+    return faults;
+}
+
+class fault_injection : public testing::TestWithParam<scenario> {
+protected:
+    // Runs the scenario in a fresh folder, with tracer in front. A file that
+    // the run makes its standard output counts as its output, not as a file.
+    run_result run_in(scratch_folder const &folder, std::vector<std::string> tracer) const
+    {
+        auto result = run_program(folder, std::move(tracer));
+        auto const &s = GetParam();
+        if (!s.output_file.empty() && !s.files.contains(s.output_file)) {
+            result.out = read_file(folder.file(s.output_file));
+            fs::remove(folder.file(s.output_file));
+        }
+        return result;
+    }
+
+private:
+    run_result run_program(scratch_folder const &folder, std::vector<std::string> tracer) const
+    {
+        auto const &s = GetParam();
+        for (auto const &[name, bytes] : s.files)
+            write_file(folder.file(name), bytes);
+        for (auto const &link : s.links)
+            fs::create_hard_link(folder.file("src"), folder.file(link));
+        run_options options{.tracer = std::move(tracer), .directory = folder.path(), .append_output = s.append};
+        if (!s.input_file.empty())
+            options.input_path = folder.file(s.input_file);
+        else
+            options.input = s.typed;
+        if (!s.output_file.empty())
+            options.output_path = folder.file(s.output_file);
+        return run(s.program, options);
+    }
+};
+
+TEST_P(fault_injection, every_failure_is_survived_or_reported)
+{
+    auto const &s = GetParam();
+    scratch_folder clean;
+    std::string const trace = clean.file("trace");
+    auto const expected = run_in(clean, {"strace", "-qq", "-k", "-o", trace});
+    ASSERT_EQ(expected.status, s.status) << "the run without a fault: " << expected.out << expected.err;
+    auto const expected_files = files_in(clean.path());
+    std::map<std::string, std::string> start;
+    for (auto const &[name, bytes] : s.files)
+        start[name] = comparable(bytes);
+    for (auto const &link : s.links)
+        start[link] = start.at("src");
+
+    auto const faults = faults_of(trace);
+    ASSERT_FALSE(faults.empty()) << "no call of the program's own in " << trace;
+    for (auto const &f : faults) {
+        scratch_folder folder;
+        std::string const log = folder.file("trace");
+        auto const result =
+            run_in(folder, {"strace", "-qq", "-o", log, "-e", "trace=" + f.call, "-e", "inject=" + describe(f)});
+        std::string const why = describe(f) + " in " + s.name;
+        std::ifstream traced(log);
+        std::string injected;
+        for (std::string line; injected.empty() && std::getline(traced, line);)
+            if (line.find("(INJECTED)") != std::string::npos)
+                injected = line;
+        if (injected.empty()) {
+            ADD_FAILURE() << why << ": the call was not made; the runs differ";
+            continue;
+        }
+        // A message that cannot be written to standard error is all that a
+        // program can lose there.
+        bool const message_lost = injected.rfind("write(2,", 0) == 0;
+        ASSERT_FALSE(result.hung) << why << ": hung";
+        ASSERT_LT(result.status, 128) << why << ": ended by signal " << result.status - 128 << "\n" << result.err;
+
+        // Each file is as the run without a fault left it, or as it was;
+        // one that this run was asked to write may be cut short, if the run
+        // says it failed.
+        auto const files = files_in(folder.path());
+        std::set<std::string> names;
+        for (auto const *map : {&files, &expected_files, static_cast<decltype(files) const *>(&start)})
+            for (auto const &entry : *map)
+                names.insert(entry.first);
+        for (auto const &name : names) {
+            auto const now = files.find(name);
+            auto const then = expected_files.find(name);
+            auto const before = start.find(name);
+            bool const as_without_fault = (now == files.end()) == (then == expected_files.end()) &&
+                                          (now == files.end() || now->second == then->second);
+            bool const as_at_start = (now == files.end()) == (before == start.end()) &&
+                                     (now == files.end() || now->second == before->second);
+            bool const written_without_fault =
+                !(then == expected_files.end() && before == start.end()) &&
+                !(then != expected_files.end() && before != start.end() && then->second == before->second);
+            EXPECT_TRUE(as_without_fault || as_at_start || (result.status != 0 && written_without_fault))
+                << why << ": " << name << " was altered";
+        }
+
+        bool const same = result.status == expected.status && comparable(result.out) == comparable(expected.out) &&
+                          result.err == expected.err;
+        if (same)
+            continue;
+        if (result.status == 0) {
+            EXPECT_EQ(s.status, 0) << why << ": a refusal became a success";
+            EXPECT_GT(result.err.size(), expected.err.size()) << why << ": silent; wrote\n" << result.out << result.err;
+        } else {
+            bool const said = !result.err.empty() || comparable(result.out) != comparable(expected.out);
+            EXPECT_TRUE(said || message_lost) << why << ": failed without a word";
+        }
+    }
+}
+
+std::map<std::string, std::string> const source = {{"src", source_bytes}};
+std::map<std::string, std::string> const source_and_old = {{"src", source_bytes}, {"old", "an older file\n"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    programs, fault_injection,
+    testing::Values(
+        scenario{.name = "formattour_to_a_pipe", .program = FORMATTOUR},
+        scenario{.name = "formattour_to_a_file", .program = FORMATTOUR, .output_file = "out"},
+        scenario{.name = "fixedreport", .program = FIXEDREPORT},
+        scenario{.name = "numberreport", .program = NUMBERREPORT, .typed = "90.84\n"},
+        scenario{.name = "numberreport_without_a_number", .program = NUMBERREPORT, .typed = "abc\n", .status = 1},
+        scenario{.name = "charecho_from_a_pipe", .program = CHARECHO, .typed = source_bytes},
+        scenario{.name = "charecho_file_to_file",
+                 .program = CHARECHO,
+                 .files = source,
+                 .input_file = "src",
+                 .output_file = "out"},
+        scenario{.name = "charecho_file_onto_itself",
+                 .program = CHARECHO,
+                 .files = source,
+                 .input_file = "src",
+                 .output_file = "src",
+                 .append = true,
+                 .status = 1},
+        scenario{.name = "filecopy_to_a_new_file", .program = FILECOPY, .typed = "src dst\n", .files = source},
+        scenario{.name = "filecopy_over_a_file", .program = FILECOPY, .typed = "src old\n", .files = source_and_old},
+        scenario{.name = "filecopy_names_from_a_file",
+                 .program = FILECOPY,
+                 .files = {{"src", source_bytes}, {"names", "src dst\n"}},
+                 .input_file = "names"},
+        scenario{.name = "filecopy_to_standard_output_as_a_file",
+                 .program = FILECOPY,
+                 .typed = "src dst\n",
+                 .files = source,
+                 .output_file = "out"},
+        scenario{.name = "filecopy_source_named_twice",
+                 .program = FILECOPY,
+                 .typed = "src src\n",
+                 .files = source,
+                 .status = 2},
+        scenario{.name = "filecopy_source_by_a_hard_link",
+                 .program = FILECOPY,
+                 .typed = "src hard\n",
+                 .files = source,
+                 .status = 2,
+                 .links = {"hard"}},
+        scenario{.name = "filecopy_into_its_standard_output",
+                 .program = FILECOPY,
+                 .typed = "src out\n",
+                 .files = source,
+                 .output_file = "out",
+                 .status = 2},
+        scenario{.name = "filecopy_from_the_pipe_of_the_names",
+                 .program = FILECOPY,
+                 .typed = "/dev/stdin dst\nDATA\n",
+                 .files = source,
+                 .status = 1},
+        scenario{.name = "filecopy_missing_source", .program = FILECOPY, .typed = "nosuch dst\n", .status = 1},
+        scenario{.name = "filecopy_output_in_a_missing_folder",
+                 .program = FILECOPY,
+                 .typed = "src nosuch/dst\n",
+                 .files = source,
+                 .status = 2},
+        scenario{.name = "filecopy_name_too_long",
+                 .program = FILECOPY,
+                 .typed = "src " + std::string(70, 'n') + "\n",
+                 .files = source,
+                 .status = 2}),
+    [](auto const &info) { return std::string(info.param.name); });
+
+} // namespace
