@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
 #include <csignal>
@@ -90,11 +91,10 @@ inline BOOL query_file_id(HANDLE handle, FILE_ID_INFO &id)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (FILE_SYSTEM_FOR_TESTS == 2) {
-        std::memset(&id, 0, sizeof id);
-        return TRUE;
-    }
-    return GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id);
+    BOOL const found = GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id);
+    if (FILE_SYSTEM_FOR_TESTS == 2)
+        std::memset(&id.FileId, 0, sizeof id.FileId);
+    return found;
 }
 
 inline BOOL query_file_index(HANDLE handle, BY_HANDLE_FILE_INFORMATION &information)

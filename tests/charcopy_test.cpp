@@ -138,8 +138,12 @@ TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
     for (auto const &c : cases) {
         std::string const file = folder.file(c.name);
         write_file(file, c.bytes);
-        auto const result =
-            run(CHARECHO, {.input_path = file, .output_path = file, .append_output = true, .time_limit = 20s});
+        // A copy without end is stopped at 64 MiB, before it fills the disk.
+        auto const result = run(CHARECHO, {.tracer = {"prlimit", "--fsize=67108864"},
+                                           .input_path = file,
+                                           .output_path = file,
+                                           .append_output = true,
+                                           .time_limit = 20s});
         EXPECT_FALSE(result.hung) << c.name << ": it hung";
         EXPECT_EQ(result.err, text(c.message)) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
@@ -689,12 +693,12 @@ TEST(filecopy, copies_a_file_over_2_gib)
 // Endless input into an output that fails must end.
 TEST(copies_into_a_failing_output, end)
 {
-    auto result = run(CHARECHO, {.input_path = "/dev/zero", .output_path = "/dev/full", .time_limit = 20s});
+    auto result = run(CHARECHO, {.input_path = "/dev/zero", .output_path = "/dev/full", .time_limit = 5s});
     EXPECT_FALSE(result.hung) << "charecho hung";
     EXPECT_EQ(diagnostic(result.err), diagnostic("charecho: write error: No space left on device\n"));
     EXPECT_EQ(result.status, 1);
 
-    result = run(FILECOPY, {.input = "/dev/zero /dev/full\n", .time_limit = 20s});
+    result = run(FILECOPY, {.input = "/dev/zero /dev/full\n", .time_limit = 5s});
     EXPECT_FALSE(result.hung) << "filecopy hung";
     EXPECT_EQ(result.out, text(prompts + "Can't write /dev/full.\n"));
     EXPECT_EQ(result.status, 2);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -151,7 +153,10 @@ private:
             write_file(folder.file(name), bytes);
         for (auto const &link : s.links)
             fs::create_hard_link(folder.file("src"), folder.file(link));
-        run_options options{.tracer = std::move(tracer), .directory = folder.path(), .append_output = s.append};
+        // A copy without end is stopped at 64 MiB, before it fills the disk.
+        tracer.insert(tracer.begin(), {"prlimit", "--fsize=67108864"});
+        run_options options{
+            .tracer = std::move(tracer), .directory = folder.path(), .append_output = s.append, .time_limit = 20s};
         if (!s.input_file.empty())
             options.input_path = folder.file(s.input_file);
         else

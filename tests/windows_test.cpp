@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -185,10 +186,14 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
     std::string const name = "readcom_" + std::to_string(::getpid()) + ".exe";
     fs::copy_file(program_file(CHARECHO), at(name));
     serial_port port;
-    std::thread reader([&] { run_in_cmd(name + " < COM8 > out", folder.path()); });
-    EXPECT_EQ(port.send(sent), sent.size());
+    std::atomic<bool> ended = false;
+    std::thread reader([&] {
+        run_in_cmd(name + " < COM8 > out", folder.path());
+        ended = true;
+    });
+    EXPECT_EQ(port.send(sent, 5s), sent.size());
     auto const deadline = std::chrono::steady_clock::now() + 20s;
-    while ((!fs::exists(at("out")) || fs::file_size(at("out")) < 2 * 4096) &&
+    while ((!fs::exists(at("out")) || fs::file_size(at("out")) < 2 * 4096) && !ended &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     for (auto const &entry : fs::directory_iterator("/proc")) {
@@ -283,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         file_system_case{"no_file_id", "src .\\src", "src and .\\src are the same file.\n", 2},
         file_system_case{"no_file_id", "src SRC", "src and SRC are the same file.\n", 2},
         file_system_case{"no_file_id", "src hard", "src and hard are the same file.\n", 2},
-        file_system_case{"zero_file_id", "src dst", copied, 0},
+        file_system_case{"zero_file_id", "src dst", copied, 0}, file_system_case{"zero_file_id", "src old", copied, 0},
         file_system_case{"zero_file_id", "src src", "src and src are the same file.\n", 2},
         file_system_case{"zero_file_id", "src SRC", "src and SRC are the same file.\n", 2},
         file_system_case{"zero_file_id", "src hard", "src and hard are the same file.\n", 2},
