@@ -1,162 +1,385 @@
 #!/usr/bin/env bash
 # Plants each fault of the table below, one at a time, in a scratch copy of
-# the sources, builds it and runs the tests (all but the package checks).
-# Fails naming every fault that the tests let through, every fault that does
-# not build, and every line of the table that no longer matches the code.
+# the sources, builds the programs from it and runs the tests of the program
+# that the fault is planted in against them: the test programs of a build
+# tree, told where the programs are (--programs). The Windows faults are
+# built with mingw-w64 and tested under Wine, with the test programs of a
+# build tree that has the win64 target. Fails naming every fault that the
+# tests let through, every fault that does not build, and every line of the
+# table that no longer matches the code.
 #
-#   mutation_check.sh
+#   mutation_check.sh BUILD_DIR [WINDOWS_BUILD_DIR]
 set -uo pipefail
 
+if (($# < 1 || $# > 2)); then
+  echo "usage: $0 BUILD_DIR [WINDOWS_BUILD_DIR]" >&2
+  exit 2
+fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+native_tests=$(realpath "$1")/tests
+windows_tests=${2:+$(realpath "$2")/tests}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-# Four words a fault: the file, a line as it stands, the line with the fault,
-# and what the fault does.
+# The tests of each program, as test program=GoogleTest filter; win64/ runs
+# the test program against the Windows programs under Wine.
+tour='formattour_test=*'
+reports='numberreport_test=*'
+charecho='charcopy_test=charecho*:copies_into*'
+filecopy='charcopy_test=*filecopy*:copies_into*'
+# The runs of the fault injection that a mend stands in.
+injected='fault_test=*/'
+
+# Five words a fault: the file, a line as it stands, the line with the fault,
+# what the fault does, and the tests that must catch it.
 faults=(
   formattour/formattour.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   '    if (std::fflush(stdout) == EOF) {'
   'formattour trusts a later flush and misses a lost line'
+  "$tour"
+
+  formattour/formattour.cpp
+  '    __builtin_printf("This%n is fun.%n\n", &c1, &c2);'
+  '    std::printf("This%n is fun.%n\n", &c1, &c2);'
+  'formattour ends where a hardened printf cannot read /proc/self/maps'
+  "${injected}formattour*"
 
   numberreport/fixedreport.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   '    if (std::fflush(stdout) == EOF) {'
   'fixedreport trusts a later flush and misses a lost line'
+  "$reports"
 
   numberreport/numberreport.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   '    if (std::fflush(stdout) == EOF) {'
   'numberreport trusts a later flush and misses a lost line'
+  "$reports"
 
   numberreport/numberreport.cpp
   '    if (std::ferror(stdin)) {'
   '    if (false) {'
   'numberreport takes a failed read for the end of the number'
+  "$reports"
 
   numberreport/numberreport.cpp
   '    } else if (numbers_read == 1) {'
   '    } else if (numbers_read != 0) {'
   'numberreport reports a number it never read'
+  "$reports"
 
   numberreport/report.cpp
   '        static_cast<float>(exact_square * base_value),'
   '        static_cast<float>(static_cast<float>(exact_square) * base_value),'
   'the cube is built from the rounded square'
+  "$reports"
+
+  numberreport/report.cpp
+  '    return std::isnan(value) ? std::fabs(static_cast<double>(value)) : static_cast<double>(value);'
+  '    return static_cast<double>(value);'
+  'a NaN is printed with the sign that the processor gave it'
+  "$reports"
 
   charcopy/charecho.cpp
   '    int current_char;'
   '    char current_char;'
   'charecho narrows the character value, so byte 255 ends the copy'
+  "$charecho"
 
   charcopy/charecho.cpp
-  '        if (putchar_unlocked(current_char) == EOF)'
-  '        if (putchar_unlocked(current_char) == EOF && false)'
+  '            if (putchar_unlocked(current_char) == EOF)'
+  '            if (putchar_unlocked(current_char) == EOF && false)'
   'charecho goes on writing into a failed output'
+  "$charecho"
 
   charcopy/charecho.cpp
   '    if (std::ferror(stdin)) {'
   '    if (false) {'
   'charecho takes a read error for the end of its input'
+  "$charecho"
 
   charcopy/charecho.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   '    if (std::fflush(stdout) == EOF) {'
   'charecho trusts a later flush and misses lost output'
+  "$charecho"
 
   charcopy/charecho.cpp
-  '    if (input.kind == file_kind::regular && same_file(input, identity_of(stdout)) && std::getchar() != EOF) {'
-  '    if (input.kind == file_kind::regular && false) {'
+  '    if (one_file const verdict = is_one_file(input, output);'
+  '    if (one_file const verdict = one_file::no;'
   'charecho copies a file onto itself without end'
+  "$charecho"
+
+  charcopy/charecho.cpp
+  '        may_be(input, file_kind::regular) && may_be(output, file_kind::regular) && verdict != one_file::no) {'
+  '        input.kind == file_kind::regular && output.kind == file_kind::regular && verdict != one_file::no) {'
+  'charecho takes streams whose identity it cannot read for two files'
+  "${injected}charecho_file_onto_itself"
+
+  charcopy/charecho.cpp
+  '    if (!std::ferror(stdin))'
+  '    if (true)'
+  'charecho copies after its first read failed'
+  "${injected}charecho_file_onto_itself"
 
   charcopy/filecopy.cpp
   '    int current_char;'
   '    char current_char;'
   'filecopy narrows the character value, so byte 255 ends the copy'
+  "$filecopy"
 
   charcopy/filecopy.cpp
   '        if (std::scanf("%63s", question.name) == 1)'
   '        if (std::scanf("%64s", question.name) == 1)'
   'filecopy reads a name one byte past its buffer'
+  "$filecopy"
 
   charcopy/filecopy.cpp
   '        if (std::ferror(stdin)) {'
   '        if (false) {'
   'filecopy takes a failed read for the end of a name'
+  "$filecopy"
 
   charcopy/filecopy.cpp
   '        if (next_char != EOF && !std::isspace(next_char)) {'
   '        if (false) {'
   'filecopy takes a name cut at 63 characters'
+  "$filecopy"
 
   charcopy/filecopy.cpp
-  '    } else if ((source_file = std::fopen(source_name, "rb")) == nullptr ||'
-  '    } else if ((source_file = std::fopen(source_name, "r+b")) == nullptr ||'
+  '    source_file = std::fopen(source_name, "rb");'
+  '    source_file = std::fopen(source_name, "r+b");'
   'filecopy opens the source for writing too'
+  "$filecopy"
 
   charcopy/filecopy.cpp
-  '               (source = identity_of(source_file)).kind == file_kind::directory) {'
-  '               (source = identity_of(source_file)).kind == file_kind::unknown) {'
+  '    if (source_file == nullptr || source.kind == file_kind::directory) {'
+  '    if (source_file == nullptr) {'
   'filecopy takes a folder for a source'
+  "$filecopy"
 
   charcopy/filecopy.cpp
-  '    } else if (source.kind == file_kind::pipe && same_file(source, identity_of(stdin))) {'
-  '    } else if (false) {'
+  '    if (may_be(source, file_kind::pipe) && may_be(input, file_kind::pipe)) {'
+  '    if (false) {'
   'filecopy copies the pipe that held the names'
+  "$filecopy"
 
   charcopy/filecopy.cpp
-  '    } else if (same_file(source, output = identity_of(output_name))) {'
-  '    } else if (same_file(source, output = identity_of(output_name)) && false) {'
+  '    if (may_be(source, file_kind::pipe) && may_be(input, file_kind::pipe)) {'
+  '    if (source.kind == file_kind::pipe && input.kind == file_kind::pipe) {'
+  'filecopy takes a source whose identity it cannot read for another file than the pipe of the names'
+  "${injected}filecopy_from_the_pipe_of_the_names"
+
+  charcopy/filecopy.cpp
+  '        if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {'
+  '        if (one_file const verdict = is_one_file(source, output); verdict == one_file::yes) {'
+  'filecopy truncates an output that it cannot tell from the source'
+  "${injected}filecopy_source_*"
+
+  charcopy/filecopy.cpp
+  '        if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {'
+  '        if (one_file const verdict = is_one_file(source, output); false) {'
   'filecopy truncates a source named twice'
+  "$filecopy"
 
   charcopy/filecopy.cpp
-  '    } else if (output.kind == file_kind::regular && same_file(output, identity_of(stdout))) {'
-  '    } else if (false) {'
+  '            output.kind == file_kind::regular && may_be(standard_output, file_kind::regular) &&'
+  '            output.kind == file_kind::regular && standard_output.kind == file_kind::regular &&'
+  'filecopy copies into a standard output whose identity it cannot read'
+  "${injected}filecopy_into_its_standard_output"
+
+  charcopy/filecopy.cpp
+  '            output.kind == file_kind::regular && may_be(standard_output, file_kind::regular) &&'
+  '            false &&'
   'filecopy copies into its own standard output'
+  "$filecopy"
 
   charcopy/filecopy.cpp
-  '            if (putc_unlocked(current_char, output_file) == EOF)'
-  '            if (putc_unlocked(current_char, output_file) == EOF && false)'
+  '        if (putc_unlocked(current_char, output_file) == EOF)'
+  '        if (putc_unlocked(current_char, output_file) == EOF && false)'
   'filecopy goes on writing into a failed output'
+  "$filecopy"
 
   charcopy/filecopy.cpp
-  '        if (read_failed) {'
-  '        if (read_failed && false) {'
+  '    if (read_failed) {'
+  '    if (read_failed && false) {'
   'filecopy reports a failed read as a copy'
+  "$filecopy"
 
   charcopy/filecopy.cpp
-  '        } else if (std::fflush(output_file) == EOF || std::ferror(output_file) || std::fclose(output_file) == EOF) {'
-  '        } else if (std::fclose(output_file) == EOF) {'
+  '    if (std::fflush(output_file) == EOF || std::ferror(output_file) || std::fclose(output_file) == EOF) {'
+  '    if (std::fclose(output_file) == EOF) {'
   'filecopy reports a failed write as a copy'
+  "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout))'
-  '    if (std::fflush(stdout) == EOF)'
+  '        if (std::fflush(stdout) == EOF || std::ferror(stdout))'
+  '        if (std::fflush(stdout) == EOF)'
   'filecopy trusts a later flush and misses a lost message'
+  "$filecopy"
+
+  charcopy/filecopy.cpp
+  '            std::fprintf(stderr, "filecopy: %s: %s\n", name, std::strerror(error));'
+  '            (void)error;'
+  'filecopy does not say why'
+  "$filecopy"
 
   charcopy/platform.h
-  '    return a.kind != file_kind::unknown && a.kind == b.kind && a.volume == b.volume && a.index[0] == b.index[0] &&'
-  '    return a.kind != file_kind::unknown && a.kind == b.kind && a.index[0] == b.index[0] &&'
+  '    return a.volume == b.volume && a.index[0] == b.index[0] && a.index[1] == b.index[1] ? one_file::yes : one_file::no;'
+  '    return a.index[0] == b.index[0] && a.index[1] == b.index[1] ? one_file::yes : one_file::no;'
   'the same-file check compares inode numbers alone'
+  "$filecopy"
+
+  charcopy/platform.h
+  '    if (a.kind == file_kind::unknown || b.kind == file_kind::unknown)'
+  '    if (false)'
+  'a file whose identity cannot be read counts as another file'
+  "${injected}filecopy_*:*/charecho_*"
+
+  charcopy/platform.h
+  '        descriptor = open(name, O_WRONLY);'
+  '        descriptor = open(name, O_WRONLY | O_TRUNC);'
+  'filecopy truncates the output before it is checked'
+  "$filecopy"
+
+  charcopy/platform.h
+  '    int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);'
+  '    int descriptor = open(name, O_WRONLY | O_CREAT, 0666);'
+  'filecopy takes every output for a new file'
+  "$filecopy"
 
   charcopy/platform.h
   'inline void writes_to_closed_pipes_fail() { std::signal(SIGPIPE, SIG_IGN); }'
   'inline void writes_to_closed_pipes_fail() {}'
   'filecopy is ended by SIGPIPE before it tells how the copy went'
+  "$filecopy"
+
+  # On Windows, under Wine.
+  charcopy/platform.h
+  '    if (!GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode))'
+  '    if ((void)mode, true)'
+  'charecho makes a console binary, where control-Z no longer ends the input'
+  'win64/terminal_test=*charecho*'
+
+  charcopy/platform.h
+  '    if (!GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode))'
+  '    if ((void)mode, !_isatty(_fileno(stream)))'
+  'charecho leaves every character device in text mode, a serial port too'
+  'win64/windows_test=*serial_port*'
+
+  charcopy/platform.h
+  '        if (index[0] != 0 || index[1] != 0)'
+  '        if (true)'
+  'a file ID of zeros makes every two files one'
+  'win64/windows_test=*zero_file_id*'
+
+  charcopy/platform.h
+  '    if (query_file_index(handle, information))'
+  '    if (false)'
+  'no file index where a file system has no 128-bit file IDs'
+  'win64/windows_test=*no_file_id*'
+
+  charcopy/platform.h
+  '    if ((a.volume == 0) != (b.volume == 0))'
+  '    if (false)'
+  'a file that Windows places on no volume counts as another file'
+  'win64/windows_test=*standard_output*'
+
+  charcopy/platform.h
+  '    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);'
+  '    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);'
+  'filecopy writes a new output in text mode'
+  'win64/charcopy_test=*filecopy*'
+
+  charcopy/platform.h
+  'inline bool truncate_to_empty(int descriptor) { return _chsize(descriptor, 0) == 0; }'
+  'inline bool truncate_to_empty(int descriptor) { return descriptor >= 0; }'
+  'filecopy leaves the rest of a longer output'
+  'win64/charcopy_test=*filecopy*'
+
+  numberreport/numberreport.cpp
+  '        if (errno == 0)'
+  '        if (false)'
+  'numberreport names a cause that the C library did not give'
+  'win64/numberreport_test=*'
+
+  cmake/programs.cmake
+  '    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/packaging/windows/utf8.rc)'
+  '    # no manifest'
+  'names are read in the ANSI code page'
+  'win64/windows_test=*utf8*'
 )
+
+wine64=/usr/lib/wine/wine64
+wine_words=(env "WINEPREFIX=$work/wine" WINEDEBUG=-all "$wine64")
+cleanup() {
+  [ -z "$windows_tests" ] || "$source_dir/tests/wine_session.sh" stop "${wine_words[@]}"
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 mkdir "$work/src"
 tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$work/src" -xf -
-cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  >"$work/log" 2>&1 && cmake --build "$work/build" >>"$work/log" 2>&1 &&
-  ctest --test-dir "$work/build" -LE package -j 4 >>"$work/log" 2>&1 ||
-  { cat "$work/log"; echo "mutation_check: the unchanged sources do not build or pass"; exit 1; }
+cmake -S "$work/src" -B "$work/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DBUILD_TESTING=OFF >"$work/log" 2>&1 && cmake --build "$work/native" >>"$work/log" 2>&1 ||
+  { cat "$work/log"; echo "mutation_check: the unchanged sources do not build"; exit 1; }
+if [ -n "$windows_tests" ]; then
+  cmake -S "$work/src" -B "$work/win64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchains/win64.cmake" >"$work/log" 2>&1 &&
+    cmake --build "$work/win64" >>"$work/log" 2>&1 &&
+    "$source_dir/tests/wine_session.sh" start "${wine_words[@]}" >>"$work/log" 2>&1 ||
+    { cat "$work/log"; echo "mutation_check: the unchanged sources do not build for Windows"; exit 1; }
+fi
 
-failures=0
-for ((i = 0; i < ${#faults[@]}; i += 4)); do
-  file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]}
+# Runs the tests of a selection, with more GoogleTest flags; fails when one
+# fails.
+run_tests() {
+  local status=0 test program filter
+  for test in $1; do
+    program=${test%%=*} filter=${test#*=}
+    if [[ $program == win64/* ]]; then
+      [ -n "$windows_tests" ] || continue
+      "$windows_tests/${program#win64/}" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" \
+        --programs="$work/win64/bin" --system=windows "${wine_words[@]/#/--wrapper=}" || status=1
+    else
+      "$native_tests/$program" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" --programs="$work/native/bin" ||
+        status=1
+    fi
+  done
+  return $status
+}
+
+# Builds the programs that the selection tests; for Windows, the builds that
+# stand in for other file systems only where it needs them.
+build_for() {
+  if [[ $1 == *win64/windows_test* ]]; then
+    cmake --build "$work/win64"
+  elif [[ $1 == *win64/* ]]; then
+    cmake --build "$work/win64" --target formattour fixedreport numberreport charecho filecopy
+  else
+    cmake --build "$work/native"
+  fi
+}
+
+selections=()
+for ((i = 4; i < ${#faults[@]}; i += 5)); do
+  selections+=("${faults[i]}")
+done
+if ! run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)" >"$work/log" 2>&1; then
+  cat "$work/log"
+  echo "mutation_check: the tests fail on the unchanged sources"
+  exit 1
+fi
+
+failures=0 skipped=0
+for ((i = 0; i < ${#faults[@]}; i += 5)); do
+  file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]} tests=${faults[i + 4]}
   path=$work/src/$file
-  text=$(<"$path")
+  if [[ $tests == *win64/* && -z $windows_tests ]]; then
+    echo "skipped   $what: no Windows build given"
+    skipped=$((skipped + 1))
+    continue
+  fi
   count=$(grep -cxF -- "$line" "$path")
   if [ "$count" != 1 ]; then
     echo "STALE     $file: the line is there $count times: $line"
@@ -164,21 +387,22 @@ for ((i = 0; i < ${#faults[@]}; i += 4)); do
     continue
   fi
   cp "$path" "$work/original"
+  text=$(<"$path")
   printf '%s\n' "${text/"$line"/"$changed"}" >"$path"
-  if ! cmake --build "$work/build" >"$work/log" 2>&1; then
+  if ! build_for "$tests" >"$work/log" 2>&1; then
     echo "NO BUILD  $what"
     failures=$((failures + 1))
-  elif ctest --test-dir "$work/build" -LE package -j 4 --timeout 60 >"$work/log" 2>&1; then
+  elif run_tests "$tests" --gtest_fail_fast >"$work/log" 2>&1; then
     echo "SURVIVED  $what"
     failures=$((failures + 1))
   else
-    echo "caught    $what: $(grep -o '[0-9]* tests failed' "$work/log")"
+    echo "caught    $what"
   fi
+  # Built again by the next fault's build, which finds the file newer.
   cp "$work/original" "$path"
 done
-cmake --build "$work/build" >/dev/null 2>&1
 
-planted=$((${#faults[@]} / 4))
+planted=$((${#faults[@]} / 5 - skipped))
 echo "$planted faults planted, $failures not caught; each caught one counts as passed"
 echo "mutation_check: $((planted - failures)) passed, $failures failed"
 [ "$failures" = 0 ]
