@@ -259,7 +259,7 @@ faults=(
   '    if (!GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode))'
   '    if ((void)mode, true)'
   'charecho makes a console binary, where control-Z no longer ends the input'
-  'win64/terminal_test=*charecho*'
+  'win64/terminal_test=*charecho_ends*'
 
   charcopy/platform.h
   '    if (!GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode))'
@@ -313,23 +313,29 @@ faults=(
 wine64=/usr/lib/wine/wine64
 wine_words=(env "WINEPREFIX=$work/wine" WINEDEBUG=-all "$wine64")
 cleanup() {
-  [ -z "$windows_tests" ] || "$source_dir/tests/wine_session.sh" stop "${wine_words[@]}"
+  [ -z "$windows_tests" ] || "$source_dir/tests/wine_session.sh" stop "${wine_words[@]}" >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir "$work/src"
-tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$work/src" -xf -
-cmake -S "$work/src" -B "$work/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DBUILD_TESTING=OFF >"$work/log" 2>&1 && cmake --build "$work/native" >>"$work/log" 2>&1 ||
-  { cat "$work/log"; echo "mutation_check: the unchanged sources do not build"; exit 1; }
-if [ -n "$windows_tests" ]; then
-  cmake -S "$work/src" -B "$work/win64" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchains/win64.cmake" >"$work/log" 2>&1 &&
-    cmake --build "$work/win64" >>"$work/log" 2>&1 &&
-    "$source_dir/tests/wine_session.sh" start "${wine_words[@]}" >>"$work/log" 2>&1 ||
-    { cat "$work/log"; echo "mutation_check: the unchanged sources do not build for Windows"; exit 1; }
-fi
+# The faults for the native programs and those for the Windows programs are
+# planted at the same time, each group in a scratch copy of its own.
+group_of() { if [[ $1 == *win64/* ]]; then echo win64; else echo native; fi; }
+
+# Prepares a group's copy and builds its programs.
+prepare() {
+  local group=$1 dir=$work/$1
+  mkdir -p "$dir/src"
+  tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
+  if [ "$group" = native ]; then
+    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+      -DBUILD_TESTING=OFF && cmake --build "$dir/build"
+  else
+    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+      -DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/win64.cmake" && cmake --build "$dir/build" &&
+      "$source_dir/tests/wine_session.sh" start "${wine_words[@]}"
+  fi
+}
 
 # Runs the tests of a selection, with more GoogleTest flags; fails when one
 # fails.
@@ -338,12 +344,11 @@ run_tests() {
   for test in $1; do
     program=${test%%=*} filter=${test#*=}
     if [[ $program == win64/* ]]; then
-      [ -n "$windows_tests" ] || continue
       "$windows_tests/${program#win64/}" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" \
-        --programs="$work/win64/bin" --system=windows "${wine_words[@]/#/--wrapper=}" || status=1
+        --programs="$work/win64/build/bin" --system=windows "${wine_words[@]/#/--wrapper=}" || status=1
     else
-      "$native_tests/$program" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" --programs="$work/native/bin" ||
-        status=1
+      "$native_tests/$program" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" \
+        --programs="$work/native/build/bin" || status=1
     fi
   done
   return $status
@@ -353,56 +358,84 @@ run_tests() {
 # stand in for other file systems only where it needs them.
 build_for() {
   if [[ $1 == *win64/windows_test* ]]; then
-    cmake --build "$work/win64"
+    cmake --build "$work/win64/build"
   elif [[ $1 == *win64/* ]]; then
-    cmake --build "$work/win64" --target formattour fixedreport numberreport charecho filecopy
+    cmake --build "$work/win64/build" --target formattour fixedreport numberreport charecho filecopy
   else
-    cmake --build "$work/native"
+    cmake --build "$work/native/build"
   fi
 }
 
-selections=()
+# Plants the faults of a group one at a time, writing a line for each, and
+# the count of those not caught to the file failures.
+plant() {
+  local group=$1 dir=$work/$1 failures=0 selections=() i
+  for ((i = 4; i < ${#faults[@]}; i += 5)); do
+    [ "$(group_of "${faults[i]}")" = "$group" ] && selections+=("${faults[i]}")
+  done
+  if ! prepare "$group" >"$dir.log" 2>&1; then
+    cat "$dir.log"
+    echo "mutation_check: the unchanged sources do not build ($group)"
+    echo 1 >"$dir/failures"
+    return
+  fi
+  echo "          ($group: built in $SECONDS s)"
+  if ! run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)" >"$dir.log" 2>&1; then
+    cat "$dir.log"
+    echo "mutation_check: the tests fail on the unchanged sources ($group)"
+    echo 1 >"$dir/failures"
+    return
+  fi
+  echo "          ($group: tests pass on the unchanged sources, $SECONDS s)"
+  for ((i = 0; i < ${#faults[@]}; i += 5)); do
+    local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]} tests=${faults[i + 4]}
+    [ "$(group_of "$tests")" = "$group" ] || continue
+    local path=$dir/src/$file count text
+    count=$(grep -cxF -- "$line" "$path")
+    if [ "$count" != 1 ]; then
+      echo "STALE     $file: the line is there $count times: $line"
+      failures=$((failures + 1))
+      continue
+    fi
+    cp "$path" "$dir/original"
+    text=$(<"$path")
+    printf '%s\n' "${text/"$line"/"$changed"}" >"$path"
+    if ! build_for "$tests" >"$dir.log" 2>&1; then
+      echo "NO BUILD  $what"
+      failures=$((failures + 1))
+    elif run_tests "$tests" --gtest_fail_fast >"$dir.log" 2>&1; then
+      echo "SURVIVED  $what"
+      failures=$((failures + 1))
+    else
+      echo "caught    $what"
+    fi
+    # Built again by the next fault's build, which finds the file newer.
+    cp "$dir/original" "$path"
+  done
+  echo "$failures" >"$dir/failures"
+  echo "          ($group: $SECONDS s)"
+}
+
+windows_faults=0
 for ((i = 4; i < ${#faults[@]}; i += 5)); do
-  selections+=("${faults[i]}")
+  [ "$(group_of "${faults[i]}")" = win64 ] && windows_faults=$((windows_faults + 1))
 done
-if ! run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)" >"$work/log" 2>&1; then
-  cat "$work/log"
-  echo "mutation_check: the tests fail on the unchanged sources"
-  exit 1
+mkdir "$work/native" "$work/win64"
+if [ -n "$windows_tests" ]; then
+  plant win64 >"$work/win64.out" &
+fi
+plant native
+if [ -n "$windows_tests" ]; then
+  wait
+  cat "$work/win64.out"
+  failures=$(($(<"$work/native/failures") + $(<"$work/win64/failures")))
+  planted=$((${#faults[@]} / 5))
+else
+  echo "skipped   the $windows_faults Windows faults: no Windows build given"
+  failures=$(<"$work/native/failures")
+  planted=$((${#faults[@]} / 5 - windows_faults))
 fi
 
-failures=0 skipped=0
-for ((i = 0; i < ${#faults[@]}; i += 5)); do
-  file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]} tests=${faults[i + 4]}
-  path=$work/src/$file
-  if [[ $tests == *win64/* && -z $windows_tests ]]; then
-    echo "skipped   $what: no Windows build given"
-    skipped=$((skipped + 1))
-    continue
-  fi
-  count=$(grep -cxF -- "$line" "$path")
-  if [ "$count" != 1 ]; then
-    echo "STALE     $file: the line is there $count times: $line"
-    failures=$((failures + 1))
-    continue
-  fi
-  cp "$path" "$work/original"
-  text=$(<"$path")
-  printf '%s\n' "${text/"$line"/"$changed"}" >"$path"
-  if ! build_for "$tests" >"$work/log" 2>&1; then
-    echo "NO BUILD  $what"
-    failures=$((failures + 1))
-  elif run_tests "$tests" --gtest_fail_fast >"$work/log" 2>&1; then
-    echo "SURVIVED  $what"
-    failures=$((failures + 1))
-  else
-    echo "caught    $what"
-  fi
-  # Built again by the next fault's build, which finds the file newer.
-  cp "$work/original" "$path"
-done
-
-planted=$((${#faults[@]} / 5 - skipped))
 echo "$planted faults planted, $failures not caught; each caught one counts as passed"
 echo "mutation_check: $((planted - failures)) passed, $failures failed"
 [ "$failures" = 0 ]

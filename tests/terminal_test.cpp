@@ -59,6 +59,7 @@ public:
     terminal &operator=(terminal const &) = delete;
 
     // A newline is the Enter key, which a console takes as a carriage return.
+    // A newline is the Enter key, which a console takes as a carriage return.
     void type(std::string keys)
     {
         if (testing_windows_programs())
@@ -69,8 +70,9 @@ public:
     }
 
     // Everything shown on the screen so far, once it ends with text or the
-    // time is up.
-    std::string const &screen_once_it_ends_with(std::string const &text, std::chrono::milliseconds limit = 10s)
+    // time is up. Wine's console shows what is typed only once the program
+    // reads it, which may take many seconds on a busy machine.
+    std::string const &screen_once_it_ends_with(std::string const &text, std::chrono::milliseconds limit = 30s)
     {
         auto const deadline = std::chrono::steady_clock::now() + limit;
         while (!ends_with(text)) {
