@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -183,6 +184,7 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
 
     auto const faults = faults_of(trace);
     ASSERT_FALSE(faults.empty()) << "no call of the program's own in " << trace;
+    std::cout << s.name << ": " << faults.size() << " runs, each with one call failing\n";
     for (auto const &f : faults) {
         scratch_folder folder;
         std::string const log = folder.file("trace");

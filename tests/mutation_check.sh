@@ -8,11 +8,20 @@
 # tests let through, every fault that does not build, and every line of the
 # table that no longer matches the code.
 #
-#   mutation_check.sh BUILD_DIR [WINDOWS_BUILD_DIR]
+# Before the faults, the tests must pass against the unchanged copy; with
+# --tested, where they have just passed against these sources (as in CI),
+# that run is left out.
+#
+#   mutation_check.sh [--tested] BUILD_DIR [WINDOWS_BUILD_DIR]
 set -uo pipefail
 
+tested=
+if [ "${1:-}" = --tested ]; then
+  tested=yes
+  shift
+fi
 if (($# < 1 || $# > 2)); then
-  echo "usage: $0 BUILD_DIR [WINDOWS_BUILD_DIR]" >&2
+  echo "usage: $0 [--tested] BUILD_DIR [WINDOWS_BUILD_DIR]" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -379,14 +388,12 @@ plant() {
     echo 1 >"$dir/failures"
     return
   fi
-  echo "          ($group: built in $SECONDS s)"
-  if ! run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)" >"$dir.log" 2>&1; then
+  if [ -z "$tested" ] && ! run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)" >"$dir.log" 2>&1; then
     cat "$dir.log"
     echo "mutation_check: the tests fail on the unchanged sources ($group)"
     echo 1 >"$dir/failures"
     return
   fi
-  echo "          ($group: tests pass on the unchanged sources, $SECONDS s)"
   for ((i = 0; i < ${#faults[@]}; i += 5)); do
     local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]} tests=${faults[i + 4]}
     [ "$(group_of "$tests")" = "$group" ] || continue
@@ -413,7 +420,6 @@ plant() {
     cp "$dir/original" "$path"
   done
   echo "$failures" >"$dir/failures"
-  echo "          ($group: $SECONDS s)"
 }
 
 windows_faults=0
