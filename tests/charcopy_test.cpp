@@ -48,15 +48,6 @@ std::string random_bytes()
     return bytes;
 }
 
-// Lets a reader that waits for a FIFO's writer go on, should the program
-// never have opened it: the reader then finds the FIFO empty.
-void release_reader_of(std::string const &fifo)
-{
-    int const fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0)
-        ::close(fd);
-}
-
 // ---- charecho ------------------------------------------------------------
 
 struct echo_case {
@@ -594,100 +585,6 @@ TEST(filecopy, copies_between_file_systems_whatever_their_inode_numbers)
     EXPECT_EQ(read_file(second.file("copy")), "data on the first\n");
     ::umount(first.path().c_str());
     ::umount(second.path().c_str());
-}
-
-// Whether a program is built for a 32-bit processor: its ELF class.
-bool is_32_bit_program(std::string const &path)
-{
-    std::string const start = read_file(path).substr(0, 5);
-    return start.size() == 5 &&
-           start.compare(0, 4,
-                         "\x7f"
-                         "ELF") == 0 &&
-           start[4] == 1;
-}
-
-// A file over 2 GiB, empty but for a few marks around the 2 GiB boundary and
-// at its end, whose blocks take no room. Without 64-bit file offsets a 32-bit
-// program can neither tell it apart from another nor read it.
-class large_file {
-public:
-    explicit large_file(std::string path, long long size)
-        : path_(std::move(path)), marks_{0, (1LL << 31) - 1, 1LL << 31, size - 1}
-    {
-        int const fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_EQ(::ftruncate(fd, size), 0);
-        for (long long at : marks_)
-            EXPECT_EQ(::pwrite(fd, "M", 1, at), 1);
-        ::close(fd);
-    }
-
-    // Whether the file is still as it was made.
-    bool intact() const
-    {
-        struct stat info;
-        if (::stat(path_.c_str(), &info) != 0 || info.st_size != marks_.back() + 1)
-            return false;
-        int const fd = ::open(path_.c_str(), O_RDONLY);
-        char mark = 0;
-        bool marked = true;
-        for (long long at : marks_)
-            marked = marked && ::pread(fd, &mark, 1, at) == 1 && mark == 'M';
-        ::close(fd);
-        return marked;
-    }
-
-    // Whether what fd reads to its end is the file, byte for byte.
-    bool copied_to(int fd) const
-    {
-        long long offset = 0;
-        std::size_t next_mark = 0;
-        std::vector<char> buffer(1 << 16);
-        for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0; offset += n)
-            for (ssize_t i = 0; i < n; ++i) {
-                bool const marked = next_mark < marks_.size() && offset + i == marks_[next_mark];
-                if (buffer[i] != (marked ? 'M' : '\0'))
-                    return false;
-                next_mark += marked;
-            }
-        return offset == marks_.back() + 1 && next_mark == marks_.size();
-    }
-
-private:
-    std::string path_;
-    std::vector<long long> marks_;
-};
-
-TEST(filecopy, refuses_a_file_over_2_gib_named_twice)
-{
-    scratch_folder folder;
-    large_file const big(folder.file("big"), 3LL << 30);
-    auto const result = run(FILECOPY, {.input = "big big\n", .directory = folder.path()});
-    EXPECT_EQ(result.out, text(prompts + "big and big are the same file.\n"));
-    EXPECT_EQ(result.status, 2);
-    EXPECT_TRUE(big.intact()) << "big was changed";
-}
-
-TEST(filecopy, copies_a_file_over_2_gib)
-{
-    if (!is_32_bit_program(program_file(FILECOPY)))
-        GTEST_SKIP() << "the programs under test are no 32-bit ones";
-    scratch_folder folder;
-    large_file const big(folder.file("big"), (1LL << 31) + (1 << 16));
-    // Into a pipe that checks it as it comes, so that the copy takes no room.
-    ASSERT_EQ(::mkfifo(folder.file("copy").c_str(), 0600), 0);
-    bool whole = false;
-    std::thread reader([&] {
-        int const fd = ::open(folder.file("copy").c_str(), O_RDONLY);
-        whole = big.copied_to(fd);
-        ::close(fd);
-    });
-    auto const result = run(FILECOPY, {.input = "big copy\n", .directory = folder.path(), .time_limit = 300s});
-    release_reader_of(folder.file("copy"));
-    reader.join();
-    EXPECT_EQ(result.out, text(prompts + copied));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(whole) << "the copy is not the file";
 }
 
 // Endless input into an output that fails must end.

@@ -386,6 +386,13 @@ void write_file(std::string const &path, std::string const &bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
+void release_reader_of(std::string const &fifo)
+{
+    int const fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);

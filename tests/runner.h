@@ -98,3 +98,7 @@ private:
 
 std::string read_file(std::string const &path);
 void write_file(std::string const &path, std::string const &bytes);
+
+// Lets a reader that waits for a FIFO's writer go on, should the program
+// under test never have opened it: the reader then finds the FIFO empty.
+void release_reader_of(std::string const &fifo);

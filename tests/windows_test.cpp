@@ -85,11 +85,12 @@ TEST_F(windows_programs, take_names_in_utf8)
     }
 }
 
-// A serial port that is a pseudo-terminal here, COM8 in the Wine session;
-// raw, so that the terminal changes no byte either.
+// A serial port that is a pseudo-terminal here, and a COM port of the Wine
+// session (one for each test, which may run at the same time); raw, so that
+// the terminal changes no byte either.
 class serial_port {
 public:
-    serial_port()
+    explicit serial_port(std::string const &name)
     {
         termios raw{};
         cfmakeraw(&raw);
@@ -100,7 +101,7 @@ public:
         for (auto const &word : wrapper())
             if (word.rfind("WINEPREFIX=", 0) == 0)
                 prefix = word.substr(11);
-        link_ = prefix + "/dosdevices/com8";
+        link_ = prefix + "/dosdevices/" + name;
         fs::remove(link_);
         fs::create_symlink(::ttyname(slave_), link_);
     }
@@ -157,7 +158,7 @@ TEST_F(windows_programs, write_bytes_unchanged_to_a_serial_port)
 {
     write_file(at("data"), awkward_bytes);
     {
-        serial_port port;
+        serial_port port("com8");
         std::thread writer([this] {
             auto const result = run_in_cmd(program(CHARECHO) + " < data > COM8", folder.path());
             EXPECT_EQ(result.status, 0) << result.err;
@@ -165,7 +166,7 @@ TEST_F(windows_programs, write_bytes_unchanged_to_a_serial_port)
         EXPECT_EQ(port.received(awkward_bytes.size()), awkward_bytes) << "from charecho";
         writer.join();
     }
-    serial_port port;
+    serial_port port("com8");
     std::thread writer([this] {
         auto const result = run(FILECOPY, {.input = "data COM8\n", .directory = folder.path()});
         EXPECT_EQ(result.out, text(prompts + copied));
@@ -185,10 +186,10 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
     // A name of its own, by which it is found and ended.
     std::string const name = "readcom_" + std::to_string(::getpid()) + ".exe";
     fs::copy_file(program_file(CHARECHO), at(name));
-    serial_port port;
+    serial_port port("com9");
     std::atomic<bool> ended = false;
     std::thread reader([&] {
-        run_in_cmd(name + " < COM8 > out", folder.path());
+        run_in_cmd(name + " < COM9 > out", folder.path());
         ended = true;
     });
     EXPECT_EQ(port.send(sent, 5s), sent.size());
