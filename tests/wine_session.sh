@@ -27,9 +27,12 @@ wineserver=$(dirname "$wine64")/wineserver
 case $action in
 start)
   mkdir -p "$WINEPREFIX"
-  # A server of this prefix that runs already serves as well.
-  "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+  "$wineserver" -k 2>/dev/null || true
+  # Processes that set up a new prefix go on after wineboot returns, and
+  # programs started meanwhile may fail: the session starts once they end.
   "$wine64" wineboot -i </dev/null >/dev/null 2>&1
+  "$wineserver" -w
+  "$wineserver" -p </dev/null >/dev/null 2>&1
   "$wine64" cmd /c exit </dev/null >/dev/null 2>&1 ;;
 stop)
   "$wineserver" -k 2>/dev/null || true ;;
