@@ -166,12 +166,18 @@ inline void close_descriptor(int descriptor) { _close(descriptor); }
 
 // A text stream would end the input at its first byte 0x1A and rewrite line
 // ends. Only a console keeps it, where control-Z ends the input; any other
-// character device (NUL, a serial port) carries bytes as a file does.
+// character device (NUL, a serial port) carries bytes as a file does, and
+// gets a buffer as a file does: the C library leaves a standard stream on a
+// character device unbuffered, one system call a character.
 inline void binary_unless_console(std::FILE *stream)
 {
+    HANDLE const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode;
-    if (!GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode))
-        _setmode(_fileno(stream), _O_BINARY);
+    if (GetConsoleMode(handle, &mode))
+        return;
+    _setmode(_fileno(stream), _O_BINARY);
+    if (GetFileType(handle) == FILE_TYPE_CHAR)
+        std::setvbuf(stream, nullptr, _IOFBF, BUFSIZ);
 }
 
 // Windows has no SIGPIPE: a write to a closed pipe always fails.

@@ -265,14 +265,14 @@ faults=(
 
   # On Windows, under Wine.
   charcopy/platform.h
-  '    if (!GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode))'
-  '    if ((void)mode, true)'
+  '    if (GetConsoleMode(handle, &mode))'
+  '    if ((void)mode, false)'
   'charecho makes a console binary, where control-Z no longer ends the input'
   'win64/terminal_test=*charecho_ends*'
 
   charcopy/platform.h
-  '    if (!GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode))'
-  '    if ((void)mode, !_isatty(_fileno(stream)))'
+  '    if (GetConsoleMode(handle, &mode))'
+  '    if ((void)mode, _isatty(_fileno(stream)))'
   'charecho leaves every character device in text mode, a serial port too'
   'win64/windows_test=*serial_port*'
 
