@@ -1,3 +1,4 @@
+#include "copying.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,6 @@ std::string every_byte_value()
         bytes += static_cast<char>(i);
     return bytes;
 }
-
-// Line ends of every kind, bytes 0 and 255, and 0x1A, which ends a Windows
-// text stream.
-std::string const line_ends_and_control_z{"A\nB\r\nC\rD\xff\0E\x1a"
-                                          "F\nG",
-                                          15};
 
 // Three megabytes that no buffer size divides, from a fixed seed.
 std::string random_bytes()
@@ -129,8 +124,7 @@ TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
     for (auto const &c : cases) {
         std::string const file = folder.file(c.name);
         write_file(file, c.bytes);
-        // A copy without end is stopped at 64 MiB, before it fills the disk.
-        auto const result = run(CHARECHO, {.tracer = {"prlimit", "--fsize=67108864"},
+        auto const result = run(CHARECHO, {.tracer = at_most_64_mib,
                                            .input_path = file,
                                            .output_path = file,
                                            .append_output = true,
@@ -159,7 +153,6 @@ TEST(charecho, ends_when_its_reader_leaves)
 
 // ---- filecopy ------------------------------------------------------------
 
-std::string const prompts = "Enter name of file to be copied: Enter name of output file: ";
 std::string const source_bytes = every_byte_value() + "\nlast line without a newline";
 std::string const long_name(63, 'n');
 
@@ -188,21 +181,7 @@ protected:
         return run(FILECOPY, {.input = typed, .directory = folder.path()});
     }
 
-    // Every file in the folder with its bytes, and where a link leads.
-    std::map<std::string, std::string> files() const
-    {
-        std::map<std::string, std::string> found;
-        for (auto const &entry : fs::directory_iterator(folder.path())) {
-            std::string const name = entry.path().filename().string();
-            if (entry.is_symlink())
-                found[name] = "-> " + fs::read_symlink(entry.path()).string();
-            else if (entry.is_regular_file())
-                found[name] = read_file(entry.path().string());
-            else
-                found[name] = "(folder)";
-        }
-        return found;
-    }
+    std::map<std::string, std::string> files() const { return folder_contents(folder.path()); }
 
     scratch_folder folder;
 };
@@ -240,8 +219,6 @@ TEST_P(filecopy_case, ends_as_expected_and_never_harms_the_source)
         EXPECT_FALSE(fs::exists(fs::symlink_status(at(c.absent)))) << c.absent << " exists";
     }
 }
-
-std::string const copied = "File has been copied.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     filecopy, filecopy_case,

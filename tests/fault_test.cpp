@@ -5,6 +5,7 @@
 // left as it was stays so. Calls that the dynamic loader makes before main
 // are out of scope: a program cannot survive or report what fails before it
 // starts.
+#include "copying.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -72,13 +73,14 @@ struct scenario {
 
 void PrintTo(scenario const &s, std::ostream *os) { *os << s.name; }
 
-// Every file in a folder with its bytes, as far as they compare.
+// Every file in a folder but the trace, with its bytes as far as they
+// compare.
 std::map<std::string, std::string> files_in(std::string const &folder)
 {
-    std::map<std::string, std::string> found;
-    for (auto const &entry : fs::directory_iterator(folder))
-        if (entry.path().filename() != "trace")
-            found[entry.path().filename().string()] = comparable(read_file(entry.path().string()));
+    auto found = folder_contents(folder);
+    found.erase("trace");
+    for (auto &[name, bytes] : found)
+        bytes = comparable(bytes);
     return found;
 }
 
@@ -154,8 +156,7 @@ private:
             write_file(folder.file(name), bytes);
         for (auto const &link : s.links)
             fs::create_hard_link(folder.file("src"), folder.file(link));
-        // A copy without end is stopped at 64 MiB, before it fills the disk.
-        tracer.insert(tracer.begin(), {"prlimit", "--fsize=67108864"});
+        tracer.insert(tracer.begin(), at_most_64_mib.begin(), at_most_64_mib.end());
         run_options options{
             .tracer = std::move(tracer), .directory = folder.path(), .append_output = s.append, .time_limit = 20s};
         if (!s.input_file.empty())

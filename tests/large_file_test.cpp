@@ -1,5 +1,6 @@
 // filecopy and files over 2 GiB: without 64-bit file offsets a 32-bit
 // program can neither tell such a file apart from another nor read it.
+#include "copying.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string const prompts = "Enter name of file to be copied: Enter name of output file: ";
-std::string const copied = "File has been copied.\n";
 
 // Whether a program is built for a 32-bit processor: its ELF class.
 bool is_32_bit_program(std::string const &path)

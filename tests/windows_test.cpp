@@ -1,6 +1,7 @@
 // What only the Windows programs do, run under Wine: names in UTF-8, devices
 // that are not consoles, standard streams that Windows itself opens (through
 // cmd /c), and file systems whose files have another identity or none.
+#include "copying.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string const prompts = "Enter name of file to be copied: Enter name of output file: ";
-std::string const copied = "File has been copied.\n";
-// Line ends of every kind, bytes 0 and 255, and 0x1A, which ends a Windows
-// text stream.
-std::string const awkward_bytes{"A\nB\r\nC\rD\xff\0E\x1a"
-                                "F\nG",
-                                15};
 
 // A command line run by Windows' own shell, which opens the files that it
 // redirects to, in folder.
@@ -75,13 +68,13 @@ TEST_F(windows_programs, take_names_in_utf8)
         char const *output;
     } const cases[] = {{"café", "été.txt"}, {"данные", "копия"}, {"δεδομένα", "αντίγραφο"}, {"数据", "副本"}};
     for (auto const &c : cases) {
-        write_file(at(c.source), awkward_bytes);
+        write_file(at(c.source), line_ends_and_control_z);
         auto const result =
             run(FILECOPY, {.input = std::string(c.source) + " " + c.output + "\n", .directory = folder.path()});
         EXPECT_EQ(result.out, text(prompts + copied)) << c.source;
         EXPECT_EQ(result.status, 0) << c.source;
         ASSERT_TRUE(fs::exists(at(c.output))) << c.output << " was not made";
-        EXPECT_TRUE(read_file(at(c.output)) == awkward_bytes) << c.output;
+        EXPECT_TRUE(read_file(at(c.output)) == line_ends_and_control_z) << c.output;
     }
 }
 
@@ -156,14 +149,14 @@ private:
 
 TEST_F(windows_programs, write_bytes_unchanged_to_a_serial_port)
 {
-    write_file(at("data"), awkward_bytes);
+    write_file(at("data"), line_ends_and_control_z);
     {
         serial_port port("com8");
         std::thread writer([this] {
             auto const result = run_in_cmd(program(CHARECHO) + " < data > COM8", folder.path());
             EXPECT_EQ(result.status, 0) << result.err;
         });
-        EXPECT_EQ(port.received(awkward_bytes.size()), awkward_bytes) << "from charecho";
+        EXPECT_EQ(port.received(line_ends_and_control_z.size()), line_ends_and_control_z) << "from charecho";
         writer.join();
     }
     serial_port port("com8");
@@ -172,7 +165,7 @@ TEST_F(windows_programs, write_bytes_unchanged_to_a_serial_port)
         EXPECT_EQ(result.out, text(prompts + copied));
         EXPECT_EQ(result.status, 0) << result.err;
     });
-    EXPECT_EQ(port.received(awkward_bytes.size()), awkward_bytes) << "from filecopy";
+    EXPECT_EQ(port.received(line_ends_and_control_z.size()), line_ends_and_control_z) << "from filecopy";
     writer.join();
 }
 
@@ -182,7 +175,7 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
 {
     std::string sent;
     while (sent.size() < 3 * 4096)
-        sent += awkward_bytes;
+        sent += line_ends_and_control_z;
     // A name of its own, by which it is found and ended.
     std::string const name = "readcom_" + std::to_string(::getpid()) + ".exe";
     fs::copy_file(program_file(CHARECHO), at(name));
@@ -212,7 +205,7 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
 // NUL is a device but no console: bytes go in and out as with a file.
 TEST_F(windows_programs, copy_to_and_from_nul)
 {
-    write_file(at("data"), awkward_bytes);
+    write_file(at("data"), line_ends_and_control_z);
     auto result = run_in_cmd(program(CHARECHO) + " < data > NUL", folder.path());
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
@@ -230,7 +223,7 @@ TEST_F(windows_programs, copy_to_and_from_nul)
 // volume, so it cannot be told apart from the file named, and is refused.
 TEST_F(windows_programs, refuse_standard_output_named_as_the_output)
 {
-    write_file(at("src"), awkward_bytes);
+    write_file(at("src"), line_ends_and_control_z);
     write_file(at("names"), "src res\n");
     auto result = run_in_cmd(program(FILECOPY) + " < names > res", folder.path());
     EXPECT_EQ(read_file(at("res")), text(prompts + "Can't open res for writing.\n"));
@@ -240,13 +233,13 @@ TEST_F(windows_programs, refuse_standard_output_named_as_the_output)
     result = run(FILECOPY, {.input = "src res\n", .directory = folder.path(), .output_path = at("res")});
     EXPECT_EQ(read_file(at("res")), text(prompts + "Can't tell whether res is the standard output.\n"));
     EXPECT_EQ(result.status, 2);
-    EXPECT_TRUE(read_file(at("src")) == awkward_bytes);
+    EXPECT_TRUE(read_file(at("src")) == line_ends_and_control_z);
 
     write_file(at("names"), "src dst\n");
     result = run_in_cmd(program(FILECOPY) + " < names > res", folder.path());
     EXPECT_EQ(read_file(at("res")), text(prompts + copied));
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(read_file(at("dst")) == awkward_bytes);
+    EXPECT_TRUE(read_file(at("dst")) == line_ends_and_control_z);
 }
 
 // Builds of the programs that stand in for file systems without 128-bit file
@@ -266,16 +259,16 @@ class file_system : public windows_programs, public testing::WithParamInterface<
 TEST_P(file_system, decides_the_copy)
 {
     auto const &c = GetParam();
-    write_file(at("src"), awkward_bytes);
+    write_file(at("src"), line_ends_and_control_z);
     write_file(at("old"), "an older file\n");
     fs::create_hard_link(at("src"), at("hard"));
     auto const result = run(std::string("filecopy_") + c.file_system,
                             {.input = std::string(c.typed) + "\n", .directory = folder.path()});
     EXPECT_EQ(result.out, text(prompts + c.message));
     EXPECT_EQ(result.status, c.status);
-    EXPECT_TRUE(read_file(at("src")) == awkward_bytes) << "the source was changed";
+    EXPECT_TRUE(read_file(at("src")) == line_ends_and_control_z) << "the source was changed";
     if (c.status == 0) {
-        EXPECT_TRUE(read_file(at(std::string(c.typed).substr(4))) == awkward_bytes) << "no copy";
+        EXPECT_TRUE(read_file(at(std::string(c.typed).substr(4))) == line_ends_and_control_z) << "no copy";
     } else {
         EXPECT_EQ(read_file(at("old")), "an older file\n") << "old was changed";
     }
@@ -322,22 +315,22 @@ TEST_F(windows_programs, charecho_refuses_a_file_it_cannot_tell_from_its_output)
         {"no_identity", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
     };
     for (auto const &c : cases) {
-        write_file(at("f"), awkward_bytes);
+        write_file(at("f"), line_ends_and_control_z);
         write_file(at("g"), "");
         auto const result = run_in_cmd(
             program((std::string("charecho_") + c.file_system).c_str()) + " " + c.redirections, folder.path());
         EXPECT_EQ(result.err, text(c.err)) << c.file_system;
         EXPECT_EQ(result.status, c.status) << c.file_system;
-        EXPECT_TRUE(read_file(at("f")) == awkward_bytes) << c.file_system;
-        EXPECT_TRUE(read_file(at("g")) == (c.status == 0 ? awkward_bytes : "")) << c.file_system;
+        EXPECT_TRUE(read_file(at("f")) == line_ends_and_control_z) << c.file_system;
+        EXPECT_TRUE(read_file(at("g")) == (c.status == 0 ? line_ends_and_control_z : "")) << c.file_system;
     }
     auto result = run("charecho_no_identity", {.input_path = at("f"), .output_path = at("f"), .append_output = true});
     EXPECT_EQ(result.err, text("charecho: cannot tell whether the input is the output\n"));
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(read_file(at("f")) == awkward_bytes);
+    EXPECT_TRUE(read_file(at("f")) == line_ends_and_control_z);
     // Through pipes it copies, with no identity to tell.
-    result = run("charecho_no_identity", {.input = awkward_bytes});
-    EXPECT_TRUE(result.out == awkward_bytes);
+    result = run("charecho_no_identity", {.input = line_ends_and_control_z});
+    EXPECT_TRUE(result.out == line_ends_and_control_z);
     EXPECT_EQ(result.status, 0);
 }
 
