@@ -348,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The cause of a refusal, as the C library words it: for a folder that may
 // not be written, permission denied. Root may write anywhere, so as root the
-// program runs as nobody.
+// program runs without the capabilities that override permissions; as
+// another user it could not reach a program built in a private folder.
 TEST_F(filecopy_folder, says_why_a_folder_cannot_be_written)
 {
     if (testing_windows_programs())
@@ -356,10 +357,10 @@ TEST_F(filecopy_folder, says_why_a_folder_cannot_be_written)
     fs::create_directory(at("locked"));
     fs::permissions(at("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(folder.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     run_options options{.input = "src locked/dst\n", .directory = folder.path()};
     if (::geteuid() == 0)
-        options.tracer = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        options.tracer = {"setpriv", "--inh-caps=-dac_override,-dac_read_search",
+                          "--bounding-set=-dac_override,-dac_read_search"};
     auto const result = run(FILECOPY, options);
     EXPECT_EQ(result.out, prompts + "Can't open locked/dst for writing.\n");
     EXPECT_EQ(result.err, "filecopy: locked/dst: Permission denied\n");
