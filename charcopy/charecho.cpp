@@ -16,8 +16,7 @@ int main()
     // so may a file whose identity cannot be told. An empty one is no loop.
     file_identity const input = identity_of(stdin);
     file_identity const output = identity_of(stdout);
-    if (one_file const verdict = is_one_file(input, output);
-        may_be(input, file_kind::regular) && may_be(output, file_kind::regular) && verdict != one_file::no) {
+    if (one_file const verdict = is_one_file_of_kind(file_kind::regular, input, output); verdict != one_file::no) {
         if ((current_char = std::getchar()) != EOF) {
             int const error = input.kind == file_kind::unknown ? input.error : output.error;
             if (verdict == one_file::yes)
@@ -42,7 +41,9 @@ int main()
         std::perror("charecho: read error");
         return 1;
     }
-    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
+    // Closed, so that an error that only the close sees is reported too;
+    // flushed first, since a close on Windows does not report a failed flush.
+    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
         std::perror("charecho: write error");
         return 1;
     }

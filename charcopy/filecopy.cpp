@@ -7,164 +7,225 @@
 
 #include "charcopy/platform.h"
 
-int main()
+namespace {
+
+// Beside a message on standard output, its cause on standard error.
+void say_why(char const *name, int error)
 {
-    // A name that the input never delivers stays empty, and no file can be
-    // opened by an empty name.
-    char source_name[64] = "";
-    char output_name[64] = "";
-    struct {
-        char const *prompt;
-        char *name;
-        int failure; // the status when this name cannot be had
-    } const questions[] = {
-        {"Enter name of file to be copied: ", source_name, 1},
-        {"Enter name of output file: ", output_name, 2},
-    };
-    std::FILE *source_file;
-    std::FILE *output_file;
-    file_identity source;
-    file_identity output;
-    int output_descriptor;
-    bool created;
-    int current_char;
+    if (name[0] == '\0')
+        std::fputs("filecopy: no name was given\n", stderr);
+    else if (error != 0)
+        std::fprintf(stderr, "filecopy: %s: %s\n", name, std::strerror(error));
+}
 
-    // The status tells how the copy went; lost prompts or messages are
-    // reported but do not change it.
-    auto const finish = [](int status) {
-        if (std::fflush(stdout) == EOF || std::ferror(stdout))
-            std::perror("filecopy: write error");
-        return status;
-    };
-    // Beside a message on standard output, its cause on standard error.
-    auto const say_why = [](char const *name, int error) {
-        if (name[0] == '\0')
-            std::fputs("filecopy: no name was given\n", stderr);
-        else if (error != 0)
-            std::fprintf(stderr, "filecopy: %s: %s\n", name, std::strerror(error));
-    };
+// Asks for a name and reads it into name, 64 bytes; 0, or the status of a
+// name that cannot be had. A name that the input never delivers stays
+// empty, and no file can be opened by an empty name.
+int read_name(char const *prompt, char *name, int failure)
+{
+    int start = 0;
+    int end = 0;
+    int next_char = EOF;
 
-    // A reader that leaves makes a write fail, and that is reported, rather
-    // than ending the program before it can tell how the copy went.
-    writes_to_closed_pipes_fail();
-
-    for (auto const &question : questions) {
-        std::fputs(question.prompt, stdout);
-        int next_char = EOF;
-        errno = 0;
-        if (std::scanf("%63s", question.name) == 1)
-            std::ungetc(next_char = std::getchar(), stdin);
-        if (std::ferror(stdin)) {
-            // Some C libraries give no cause (mingw-w64's scanf puts errno back).
-            if (errno == 0)
-                std::fputs("filecopy: read error\n", stderr);
-            else
-                std::perror("filecopy: read error");
-            return finish(question.failure);
-        }
-        // A name cut at 63 characters is not the name that was typed, and a
-        // file under it may be another one; its rest would be taken for the
-        // next name.
-        if (next_char != EOF && !std::isspace(next_char)) {
-            std::printf("Name %s... is longer than 63 characters.\n", question.name);
-            return finish(question.failure);
-        }
+    std::fputs(prompt, stdout);
+    errno = 0;
+    if (std::scanf(" %n%63s%n", &start, name, &end) == 1)
+        std::ungetc(next_char = std::getchar(), stdin);
+    else
+        end = start;
+    if (std::ferror(stdin)) {
+        // Some C libraries give no cause (mingw-w64's scanf puts errno back).
+        if (errno == 0)
+            std::fputs("filecopy: read error\n", stderr);
+        else
+            std::perror("filecopy: read error");
+        return failure;
     }
-
-    source_file = std::fopen(source_name, "rb");
-    int error = errno;
-    if (source_file != nullptr && (source = identity_of(source_file)).kind == file_kind::directory)
-        error = EISDIR;
-    if (source_file == nullptr || source.kind == file_kind::directory) {
-        std::printf("Can't open %s for reading.\n", source_name);
-        say_why(source_name, error);
-        return finish(1);
+    // A name cut at 63 characters is not the name that was typed, and a
+    // file under it may be another one; its rest would be taken for the
+    // next name.
+    if (next_char != EOF && !std::isspace(next_char)) {
+        std::printf("Name %s... is longer than 63 characters.\n", name);
+        return failure;
     }
-    // The names came through a pipe on standard input, whose buffered rest
-    // is gone: a source that is that pipe, or may be, is refused.
+    // Nor is a name cut at a NUL byte, which no file name holds.
+    if (std::strlen(name) != static_cast<std::size_t>(end - start)) {
+        std::printf("Name %s... holds a NUL byte.\n", name);
+        return failure;
+    }
+    return 0;
+}
+
+// Opens the source; nullptr after saying why not. The names came through
+// standard input, whose buffered rest is gone: a source that is the pipe
+// that held them, or may be, is refused, before opening it where it can be
+// told by its name (a FIFO with no writer left would be waited on for ever).
+std::FILE *open_source(char const *source_name, file_identity &source)
+{
     file_identity const input = identity_of(stdin);
-    if (may_be(source, file_kind::pipe) && may_be(input, file_kind::pipe)) {
-        if (one_file const verdict = is_one_file(source, input); verdict != one_file::no) {
-            std::printf(verdict == one_file::yes
-                            ? "%s is the standard input that holds the names.\n"
-                            : "Can't tell whether %s is the standard input that holds the names.\n",
-                        source_name);
-            if (source.kind == file_kind::unknown)
-                say_why(source_name, source.error);
-            else
-                say_why("standard input", input.error);
-            return finish(1);
+    std::FILE *source_file = nullptr;
+    one_file verdict = is_one_file_of_kind(file_kind::pipe, identity_of_name(source_name), input);
+    if (verdict != one_file::yes) {
+        source_file = std::fopen(source_name, "rb");
+        int error = errno;
+        if (source_file != nullptr && (source = identity_of(source_file)).kind == file_kind::directory)
+            error = EISDIR;
+        if (source_file == nullptr || source.kind == file_kind::directory) {
+            std::printf("Can't open %s for reading.\n", source_name);
+            say_why(source_name, error);
+            return nullptr;
         }
+        verdict = is_one_file_of_kind(file_kind::pipe, source, input);
     }
+    if (verdict == one_file::no)
+        return source_file;
+    std::printf(verdict == one_file::yes ? "%s is the standard input that holds the names.\n"
+                                         : "Can't tell whether %s is the standard input that holds the names.\n",
+                source_name);
+    if (source.kind == file_kind::unknown)
+        say_why(source_name, source.error);
+    else
+        say_why("standard input", input.error);
+    return nullptr;
+}
 
-    // The output is opened without being truncated: an existing file is
-    // truncated only once it is known to be neither the source nor, where
-    // it is a regular file, standard output, which holds the prompts. A new
-    // file is neither. A refusal has the status of the name whose file
-    // cannot be told apart.
-    output_descriptor = open_for_writing(output_name, created);
-    if (output_descriptor < 0) {
-        error = errno;
+// 0 where an existing output may be truncated: it is neither the source nor,
+// where it is a regular file, standard output, which holds the prompts.
+// Otherwise the status of the name whose file cannot be told apart, after
+// saying why.
+int refuse_existing_output(char const *source_name, file_identity const &source, char const *output_name,
+                           file_identity const &output)
+{
+    if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {
+        bool const source_untold = verdict == one_file::unknown && untold(source);
+        std::printf(verdict == one_file::yes ? "%s and %s are the same file.\n"
+                                             : "Can't tell whether %s and %s are the same file.\n",
+                    source_name, output_name);
+        if (verdict == one_file::unknown)
+            say_why(source_untold ? source_name : output_name, source_untold ? source.error : output.error);
+        return source_untold ? 1 : 2;
+    }
+    file_identity const standard_output = identity_of(stdout);
+    if (one_file const verdict = is_one_file_of_kind(file_kind::regular, output, standard_output);
+        verdict != one_file::no) {
+        std::printf(verdict == one_file::yes ? "%s is the standard output.\n"
+                                             : "Can't tell whether %s is the standard output.\n",
+                    output_name);
+        say_why("standard output", standard_output.error);
+        return 2;
+    }
+    return 0;
+}
+
+// Opens the output without truncating it, and truncates an existing file
+// only once it may be; a new file is made with the source's permissions.
+// nullptr after saying why not, with status set.
+std::FILE *open_output(char const *source_name, file_identity const &source, char const *output_name, int &status)
+{
+    bool created = false;
+    int const descriptor = open_for_writing(output_name, created, source.permissions);
+    status = 2;
+    if (descriptor < 0) {
+        int const error = errno;
         std::printf("Can't open %s for writing.\n", output_name);
         say_why(output_name, error);
-        return finish(2);
+        return nullptr;
     }
     if (!created) {
-        output = identity_of(output_descriptor);
-        if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {
-            bool const source_untold = verdict == one_file::unknown && source.index_bits == 0;
-            std::printf(verdict == one_file::yes ? "%s and %s are the same file.\n"
-                                                 : "Can't tell whether %s and %s are the same file.\n",
-                        source_name, output_name);
-            if (verdict == one_file::unknown)
-                say_why(source_untold ? source_name : output_name, source_untold ? source.error : output.error);
-            return finish(source_untold ? 1 : 2);
+        file_identity const output = identity_of(descriptor);
+        if (int const refused = refuse_existing_output(source_name, source, output_name, output); refused != 0) {
+            status = refused;
+            return nullptr;
         }
-        file_identity const standard_output = identity_of(stdout);
-        if (one_file const verdict = is_one_file(output, standard_output);
-            output.kind == file_kind::regular && may_be(standard_output, file_kind::regular) &&
-            verdict != one_file::no) {
-            std::printf(verdict == one_file::yes ? "%s is the standard output.\n"
-                                                 : "Can't tell whether %s is the standard output.\n",
-                        output_name);
-            say_why("standard output", standard_output.error);
-            return finish(2);
+        if (output.kind == file_kind::regular && !truncate_to_empty(descriptor)) {
+            int const error = errno;
+            std::printf("Can't open %s for writing.\n", output_name);
+            say_why(output_name, error);
+            return nullptr;
         }
     }
-    if ((output_file = binary_stream_for_writing(output_descriptor)) == nullptr ||
-        (!created && output.kind == file_kind::regular && !truncate_to_empty(output_descriptor))) {
-        error = errno;
-        if (output_file == nullptr) {
-            // Nothing of a file that this run made is left behind.
-            close_descriptor(output_descriptor);
-            if (created)
-                std::remove(output_name);
-        }
+    std::FILE *const output_file = binary_stream_for_writing(descriptor);
+    if (output_file == nullptr) {
+        int const error = errno;
+        close_descriptor(descriptor);
         std::printf("Can't open %s for writing.\n", output_name);
         say_why(output_name, error);
-        return finish(2);
+        // Nothing of a file that this run made is left behind.
+        if (created && std::remove(output_name) != 0)
+            std::fprintf(stderr, "filecopy: %s: cannot remove it again: %s\n", output_name, std::strerror(errno));
     }
+    return output_file;
+}
+
+// Copies the source into the output and closes both; 0, or the status of
+// the file that failed, after saying so.
+int copy(std::FILE *source_file, char const *source_name, std::FILE *output_file, char const *output_name)
+{
+    int current_char;
 
     while ((current_char = getc_unlocked(source_file)) != EOF)
         if (putc_unlocked(current_char, output_file) == EOF)
             break;
 
-    // The output is flushed before it is closed: on Windows a close does not
-    // report a flush that failed.
     bool const read_failed = std::ferror(source_file);
-    error = errno;
+    int error = errno;
     std::fclose(source_file);
     if (read_failed) {
         std::printf("Can't read %s.\n", source_name);
         say_why(source_name, error);
-        return finish(1);
+        return 1;
     }
+    // The output is flushed before it is closed: on Windows a close does not
+    // report a flush that failed.
     if (std::fflush(output_file) == EOF || std::ferror(output_file) || std::fclose(output_file) == EOF) {
         error = errno;
         std::printf("Can't write %s.\n", output_name);
         say_why(output_name, error);
-        return finish(2);
+        return 2;
     }
-    std::puts("File has been copied.");
-    return finish(0);
+    return 0;
+}
+
+// The status tells how the copy went; lost prompts or messages are
+// reported but do not change it. Standard output is closed, so that an
+// error that only the close sees is reported too; flushed first, since a
+// close on Windows does not report a failed flush.
+int finish(int status)
+{
+    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF)
+        std::perror("filecopy: write error");
+    return status;
+}
+
+} // namespace
+
+int main()
+{
+    char source_name[64] = "";
+    char output_name[64] = "";
+    file_identity source;
+    int status;
+
+    // A reader that leaves makes a write fail, and that is reported, rather
+    // than ending the program before it can tell how the copy went.
+    writes_to_closed_pipes_fail();
+    if (!standard_descriptors_taken()) {
+        std::perror("filecopy: a closed standard stream cannot be kept from the files");
+        return 2;
+    }
+
+    if ((status = read_name("Enter name of file to be copied: ", source_name, 1)) != 0 ||
+        (status = read_name("Enter name of output file: ", output_name, 2)) != 0)
+        return finish(status);
+
+    std::FILE *const source_file = open_source(source_name, source);
+    if (source_file == nullptr)
+        return finish(1);
+    std::FILE *const output_file = open_output(source_name, source, output_name, status);
+    if (output_file == nullptr)
+        return finish(status);
+
+    if ((status = copy(source_file, source_name, output_file, output_name)) == 0)
+        std::puts("File has been copied.");
+    return finish(status);
 }

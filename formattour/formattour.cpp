@@ -57,7 +57,9 @@ int main()
     __builtin_printf("This%n is fun.%n\n", &c1, &c2);
     std::printf("c1 = %i, c2 = %i\n", c1, c2);
 
-    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
+    // Closed, so that an error that only the close sees is reported too;
+    // flushed first, since a close on Windows does not report a failed flush.
+    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
         std::perror("formattour: write error");
         return 1;
     }

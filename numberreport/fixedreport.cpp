@@ -10,7 +10,9 @@ int main()
 
     print_number_report(make_number_report(base_value));
 
-    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
+    // Closed, so that an error that only the close sees is reported too;
+    // flushed first, since a close on Windows does not report a failed flush.
+    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
         std::perror("fixedreport: write error");
         return 1;
     }

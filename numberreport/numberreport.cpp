@@ -28,7 +28,9 @@ int main()
         status = 1;
     }
 
-    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {
+    // Closed, so that an error that only the close sees is reported too;
+    // flushed first, since a close on Windows does not report a failed flush.
+    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
         std::perror("numberreport: write error");
         status = 1;
     }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
@@ -18,6 +19,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -111,14 +113,18 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
 TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
 {
     scratch_folder folder;
+    // Wine places a file that a Linux process hands over on no volume: equal
+    // file IDs there cannot tell one file.
+    std::string const refusal = testing_windows_programs() ? "charecho: cannot tell whether the input is the output\n"
+                                                           : "charecho: input is the output\n";
     struct {
         char const *name;
         std::string bytes;
         std::string message;
         int status;
     } const cases[] = {
-        {"small", "a line\n", "charecho: input is the output\n", 1},
-        {"larger_than_a_buffer", random_bytes(), "charecho: input is the output\n", 1},
+        {"small", "a line\n", refusal, 1},
+        {"larger_than_a_buffer", random_bytes(), refusal, 1},
         {"empty", "", "", 0},
     };
     for (auto const &c : cases) {
@@ -172,6 +178,12 @@ protected:
         fs::create_hard_link(at("src"), at("hard"));
         fs::create_symlink("src", at("sym"));
         fs::create_symlink("missing", at("nowhere"));
+        fs::create_symlink("sym", at("sym2"));
+        fs::create_symlink("old", at("to_old"));
+        // A hole of a mebibyte between two ends.
+        write_file(at("sparse"), "head");
+        fs::resize_file(at("sparse"), 1 << 20);
+        std::ofstream(at("sparse"), std::ios::binary | std::ios::app) << "tail";
     }
 
     std::string at(std::string const &name) const { return folder.file(name); }
@@ -233,6 +245,17 @@ INSTANTIATE_TEST_SUITE_P(
         copy_case{"line_ends_and_control_z_kept", "ends dst\n", copied, "", 0, "dst", "ends"},
         copy_case{"space_in_second_name", "src my file\n", copied, "", 0, "my", "src", "file"},
         copy_case{"name_like_a_format", "%s%n dst\n", copied, "", 0, "dst", "%s%n"},
+        // Cases of peers' suites. coreutils tests/cp/sparse.sh; FreeBSD
+        // cp_test sparse_leading_hole, sparse_multi_hole: holes read as zeros.
+        copy_case{"sparse_source", "sparse dst\n", copied, "", 0, "dst", "sparse"},
+        // NetBSD t_cp file_over_link: the file that a link leads to is written.
+        copy_case{"output_is_a_link_to_another_file", "src to_old\n", copied, "", 0, "old", "src"},
+        // NetBSD t_cp link_to_file: a link as the source copies its file.
+        copy_case{"source_is_a_link", "sym dst\n", copied, "", 0, "dst", "src"},
+        // FreeBSD cp_test chrdev: a device as the source, here the empty one.
+        copy_case{"character_device_source_truncates", "/dev/null old\n", copied, "", 0, "old", "empty",
+                  {}, "a Windows program names no /dev/null"},
+        // coreutils tests/cp/dir-vs-file.sh; NetBSD t_cp dir_to_file.
         copy_case{"missing_source",
                   "nosuch dst\n",
                   "Can't open nosuch for reading.\n",
@@ -259,9 +282,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "dst"},
         copy_case{"output_in_missing_folder", "src nosuch/dst\n", "Can't open nosuch/dst for writing.\n",
                   "filecopy: nosuch/dst: No such file or directory\n", 2},
+        // coreutils tests/cp/dir-vs-file.sh copies into a folder named as
+        // the target; here the output is one file named, and a folder is none.
         copy_case{"output_is_a_folder", "src sub\n", "Can't open sub for writing.\n", "filecopy: sub: Is a directory\n",
                   2},
-        // Written through, such a link would make a file that nobody named.
+        // coreutils tests/cp/thru-dangling.sh: written through, such a link
+        // would make a file that nobody named; GNU cp refuses it too.
         copy_case{"output_is_a_link_that_leads_nowhere",
                   "src nowhere\n",
                   "Can't open nowhere for writing.\n",
@@ -270,11 +296,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   "missing"},
+        copy_case{"output_is_the_root_folder", "src /\n", "Can't open / for writing.\n", "filecopy: /: Is a directory\n",
+                  2, {}, {}, {}, "Wine's / is a folder of drive Z:"},
+        // coreutils tests/cp/same-file.sh; FreeBSD cp_test matching_srctgt,
+        // matching_srctgt_link: cp refuses a file copied onto itself.
         copy_case{"same_name_twice", "src src\n", "src and src are the same file.\n", "", 2},
         copy_case{"same_file_by_path", "src ./src\n", "src and ./src are the same file.\n", "", 2},
         copy_case{"same_file_by_hard_link", "src hard\n", "src and hard are the same file.\n", "", 2},
         copy_case{"same_file_by_symbolic_link", "src sym\n", "src and sym are the same file.\n", "", 2},
         copy_case{"symbolic_link_to_same_file", "sym src\n", "sym and src are the same file.\n", "", 2},
+        copy_case{"links_to_links_to_same_file", "sym2 sym\n", "sym2 and sym are the same file.\n", "", 2},
         copy_case{"no_names", "", "Can't open  for reading.\n", "filecopy: no name was given\n", 1},
         copy_case{"only_blanks", " \n\n\t", "Can't open  for reading.\n", "filecopy: no name was given\n", 1},
         copy_case{"no_second_name", "src\n", "Can't open  for writing.\n", "filecopy: no name was given\n", 2},
@@ -295,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "a Windows program cannot tell a pipe by its name"}),
     [](auto const &info) { return std::string(info.param.name); });
 
-// A name cut at 63 characters is refused before any file is touched: its
-// first part may name an unrelated file, and its rest must not become the
-// next name.
+// A name cut at 63 characters, or at a NUL byte, is refused before any file
+// is touched: its first part may name an unrelated file, and the rest of a
+// long one must not become the next name.
 struct long_name_case {
     char const *name;
     std::string typed;
@@ -314,6 +345,8 @@ TEST_P(filecopy_long_name, is_refused_unless_it_fits)
 {
     auto const &c = GetParam();
     write_file(at("victim1"), "not to be overwritten\n");
+    write_file(at("ou"), "precious\n");
+    write_file(at("sr"), "not named\n");
     auto expected = files();
     if (!c.created.empty())
         expected[c.created] = source_bytes;
@@ -343,7 +376,14 @@ INSTANTIATE_TEST_SUITE_P(
                     long_name_case{"second_of_64_characters_with_no_file_of_its_first_63",
                                    "src " + other_long_name + "x\n",
                                    prompts + "Name " + other_long_name + "... is longer than 63 characters.\n", 2},
-                    long_name_case{"second_of_70_characters", "src " + long_name + "victim1\n", prompts + too_long, 2}),
+                    long_name_case{"second_of_70_characters", "src " + long_name + "victim1\n", prompts + too_long, 2},
+                    // Typed with Ctrl-@, or in a generated file of names.
+                    long_name_case{"first_holds_a_nul", std::string("sr\0c out\n", 8),
+                                   first_prompt + "Name sr... holds a NUL byte.\n", 1},
+                    long_name_case{"second_holds_a_nul", std::string("src ou\0t\n", 9),
+                                   prompts + "Name ou... holds a NUL byte.\n", 2},
+                    long_name_case{"second_holds_a_nul_at_its_start", std::string("src \0ou\n", 8),
+                                   prompts + "Name ... holds a NUL byte.\n", 2}),
     [](auto const &info) { return std::string(info.param.name); });
 
 // The cause of a refusal, as the C library words it: for a folder that may
@@ -366,6 +406,103 @@ TEST_F(filecopy_folder, says_why_a_folder_cannot_be_written)
     EXPECT_EQ(result.err, "filecopy: locked/dst: Permission denied\n");
     EXPECT_EQ(result.status, 2);
     EXPECT_FALSE(fs::exists(at("locked/dst")));
+}
+
+// A new output gets the source's permission bits less the umask, as cp gives
+// them, from the moment it is made: a private file is never copied open to
+// all. An existing output keeps its own.
+TEST_F(filecopy_folder, gives_a_new_output_the_permissions_of_its_source)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Windows keeps no permission bits but read-only";
+    struct {
+        char const *name; // and the peer test it comes from
+        fs::perms source;
+        char const *umask;
+        char const *output; // made afresh, or existing with these permissions
+        fs::perms existing;
+        fs::perms expected;
+    } const cases[] = {
+        // coreutils tests/cp/perm.sh; NetBSD t_cp file_to_file_simple
+        {"private_source", fs::perms(0600), "022", "new", fs::perms::none, fs::perms(0600)},
+        {"program", fs::perms(0755), "022", "new", fs::perms::none, fs::perms(0755)},
+        {"umask_077", fs::perms(0644), "077", "new", fs::perms::none, fs::perms(0600)},
+        {"umask_000", fs::perms(0664), "000", "new", fs::perms::none, fs::perms(0664)},
+        {"read_only_source", fs::perms(0444), "022", "new", fs::perms::none, fs::perms(0444)},
+        // coreutils tests/cp/perm.sh: set-user-ID is not carried over by a plain copy
+        {"set_user_id_dropped", fs::perms(04755), "022", "new", fs::perms::none, fs::perms(0755)},
+        {"existing_output_keeps_its_own", fs::perms(0600), "022", "old", fs::perms(0664), fs::perms(0664)},
+    };
+    for (auto const &c : cases) {
+        fs::remove(at("new"));
+        write_file(at("old"), "an older file\n");
+        if (c.existing != fs::perms::none)
+            fs::permissions(at("old"), c.existing);
+        fs::permissions(at("src"), c.source);
+        auto const result = run(FILECOPY, {.tracer = {"sh", "-c", std::string("umask ") + c.umask + "; exec \"$@\"", "sh"},
+                                           .input = std::string("src ") + c.output + "\n",
+                                           .directory = folder.path()});
+        EXPECT_EQ(result.out, prompts + copied) << c.name;
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(fs::status(at(c.output)).permissions(), c.expected) << c.name;
+        EXPECT_TRUE(read_file(at(c.output)) == source_bytes) << c.name;
+    }
+    fs::permissions(at("src"), fs::perms(0644));
+}
+
+// Standard streams closed at start: no file that the program opens takes
+// their place, so none receives its prompts or messages (coreutils
+// tests/cat/cat-distinct-err.sh, with the streams closed).
+TEST_F(filecopy_folder, keeps_its_messages_out_of_files_when_standard_streams_are_closed)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "the Windows C runtime keeps descriptors 0 to 2 for the standard streams";
+    struct {
+        char const *name;
+        std::string typed;
+        int status;
+        char const *output;
+        std::string expected;
+    } const cases[] = {
+        {"read_error", "/proc/self/mem out\n", 1, "out", ""},
+        {"copied", "src out\n", 0, "out", source_bytes},
+        {"same_file", "src hard\n", 2, "hard", source_bytes},
+    };
+    for (auto const &c : cases) {
+        fs::remove(at("out"));
+        for (bool const close_error : {false, true}) {
+            auto const result = run(FILECOPY, {.input = c.typed,
+                                               .directory = folder.path(),
+                                               .close_output = true,
+                                               .close_error = close_error});
+            EXPECT_EQ(result.status, c.status) << c.name;
+            EXPECT_TRUE(read_file(at(c.output)) == c.expected) << c.name << ": " << read_file(at(c.output));
+            EXPECT_TRUE(read_file(at("src")) == source_bytes) << c.name;
+        }
+    }
+}
+
+// The FIFO that held the names, named as the source, has no writer left:
+// opening it would wait for ever. It is refused without opening it.
+TEST_F(filecopy_folder, refuses_the_fifo_of_the_names_without_waiting)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Windows has no FIFOs";
+    ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
+    std::thread writer([fifo = at("ff")] {
+        int const fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            [[maybe_unused]] auto const n = ::write(fd, "ff out\n", 7);
+            ::close(fd);
+        }
+    });
+    auto const result = run(FILECOPY, {.input_path = at("ff"), .directory = folder.path(), .time_limit = 20s});
+    writer.join();
+    release_reader_of(at("ff"));
+    EXPECT_FALSE(result.hung) << "it hung";
+    EXPECT_EQ(result.out, prompts + "ff is the standard input that holds the names.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(fs::exists(at("out")));
 }
 
 TEST_F(filecopy_folder, copies_megabytes_exactly)
@@ -520,6 +657,21 @@ TEST_F(filecopy_folder, standard_streams_named_as_files)
     result = run(FILECOPY, {.input = "src /dev/null\n", .directory = folder.path(), .output_path = "/dev/null"});
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
+}
+
+// Devices named as the output, fenced: a copy of the device in the folder
+// stands for the one in /dev, which a faulty program run as root could
+// remove or replace (coreutils tests/cp/special-f.sh; FreeBSD cp_test chrdev).
+TEST_F(filecopy_folder, copies_into_a_device)
+{
+    if (testing_windows_programs())
+        GTEST_SKIP() << "Windows has no device files";
+    if (::mknod(at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device file (not root): " << std::strerror(errno);
+    auto const result = copy("src null\n");
+    EXPECT_EQ(result.out, prompts + copied);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(fs::is_character_file(at("null"))) << "the device was replaced";
 }
 
 // A source that may be read but not written, such as a running program, is

@@ -244,6 +244,49 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
     }
 }
 
+// A close of standard output that fails, as on NFS or FUSE, where the data
+// reach the file only then: each program reports it (coreutils
+// tests/misc/close-stdout.sh; gnulib's close-stdout). filecopy's status
+// tells how the copy went, as for its other lost messages.
+TEST(standard_output, a_close_that_fails_is_reported)
+{
+    struct {
+        char const *program;
+        std::string typed;
+        std::string message;
+        int status;
+    } const cases[] = {
+        {FORMATTOUR, "", "formattour: write error: Input/output error\n", 1},
+        {FIXEDREPORT, "", "fixedreport: write error: Input/output error\n", 1},
+        {NUMBERREPORT, "6.5\n", "numberreport: write error: Input/output error\n", 1},
+        {CHARECHO, "hello\n", "charecho: write error: Input/output error\n", 1},
+        {FILECOPY, "src dst\n", "filecopy: write error: Input/output error\n", 0},
+    };
+    for (auto const &c : cases) {
+        scratch_folder folder;
+        write_file(folder.file("src"), source_bytes);
+        std::string const trace = folder.file("trace");
+        run_options options{.tracer = {"strace", "-qq", "-o", trace, "-e", "trace=close"},
+                            .input = c.typed,
+                            .directory = folder.path(),
+                            .output_path = folder.file("out")};
+        ASSERT_EQ(run(c.program, options).status, 0) << c.program;
+        // Which close is that of standard output, counted as strace counts.
+        std::ifstream traced(trace);
+        int occurrence = 0;
+        int count = 0;
+        for (std::string line; std::getline(traced, line);)
+            if (line.rfind("close(", 0) == 0 && (++count, line.rfind("close(1)", 0) == 0))
+                occurrence = count;
+        ASSERT_GT(occurrence, 0) << c.program << " never closed its standard output";
+        options.tracer = {"strace", "-qq", "-o", trace, "-e", "trace=close",
+                          "-e", "inject=close:error=EIO:when=" + std::to_string(occurrence)};
+        auto const result = run(c.program, options);
+        EXPECT_EQ(result.err, c.message) << c.program;
+        EXPECT_EQ(result.status, c.status) << c.program;
+    }
+}
+
 std::map<std::string, std::string> const source = {{"src", source_bytes}};
 std::map<std::string, std::string> const source_and_old = {{"src", source_bytes}, {"old", "an older file\n"}};
 

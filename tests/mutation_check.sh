@@ -33,8 +33,8 @@ work=$(mktemp -d)
 # the test program against the Windows programs under Wine.
 tour='formattour_test=*'
 reports='numberreport_test=*'
-charecho='charcopy_test=charecho*:copies_into*'
-filecopy='charcopy_test=*filecopy*:copies_into*'
+charecho='charcopy_test=charecho*:copies_into* copy_check_test=*'
+filecopy='charcopy_test=*filecopy*:copies_into* copy_check_test=*'
 # The runs of the fault injection that a mend stands in.
 injected='fault_test=*/'
 
@@ -42,8 +42,8 @@ injected='fault_test=*/'
 # what the fault does, and the tests that must catch it.
 faults=(
   formattour/formattour.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
-  '    if (std::fflush(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'formattour trusts a later flush and misses a lost line'
   "$tour"
 
@@ -54,14 +54,14 @@ faults=(
   "${injected}formattour*"
 
   numberreport/fixedreport.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
-  '    if (std::fflush(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'fixedreport trusts a later flush and misses a lost line'
   "$reports"
 
   numberreport/numberreport.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
-  '    if (std::fflush(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'numberreport trusts a later flush and misses a lost line'
   "$reports"
 
@@ -108,22 +108,22 @@ faults=(
   "$charecho"
 
   charcopy/charecho.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
-  '    if (std::fflush(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'charecho trusts a later flush and misses lost output'
   "$charecho"
 
   charcopy/charecho.cpp
-  '    if (one_file const verdict = is_one_file(input, output);'
-  '    if (one_file const verdict = one_file::no;'
+  '    if (one_file const verdict = is_one_file_of_kind(file_kind::regular, input, output); verdict != one_file::no) {'
+  '    if (one_file const verdict = one_file::no; verdict != one_file::no) {'
   'charecho copies a file onto itself without end'
   "$charecho"
 
-  charcopy/charecho.cpp
-  '        may_be(input, file_kind::regular) && may_be(output, file_kind::regular) && verdict != one_file::no) {'
-  '        input.kind == file_kind::regular && output.kind == file_kind::regular && verdict != one_file::no) {'
-  'charecho takes streams whose identity it cannot read for two files'
-  "${injected}charecho_file_onto_itself"
+  charcopy/copy_check.cpp
+  '    return file.kind == kind || file.kind == file_kind::unknown;'
+  '    return file.kind == kind;'
+  'a stream whose identity cannot be read is taken for one of another kind'
+  "${injected}charecho_file_onto_itself:*/filecopy_from_the_pipe_of_the_names:*/filecopy_into_its_standard_output"
 
   charcopy/charecho.cpp
   '    if (!std::ferror(stdin))'
@@ -138,68 +138,56 @@ faults=(
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '        if (std::scanf("%63s", question.name) == 1)'
-  '        if (std::scanf("%64s", question.name) == 1)'
+  '    if (std::scanf(" %n%63s%n", &start, name, &end) == 1)'
+  '    if (std::scanf(" %n%64s%n", &start, name, &end) == 1)'
   'filecopy reads a name one byte past its buffer'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '        if (std::ferror(stdin)) {'
-  '        if (false) {'
+  '    if (std::ferror(stdin)) {'
+  '    if (false) {'
   'filecopy takes a failed read for the end of a name'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '        if (next_char != EOF && !std::isspace(next_char)) {'
-  '        if (false) {'
+  '    if (next_char != EOF && !std::isspace(next_char)) {'
+  '    if (false) {'
   'filecopy takes a name cut at 63 characters'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    source_file = std::fopen(source_name, "rb");'
-  '    source_file = std::fopen(source_name, "r+b");'
+  '        source_file = std::fopen(source_name, "rb");'
+  '        source_file = std::fopen(source_name, "r+b");'
   'filecopy opens the source for writing too'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (source_file == nullptr || source.kind == file_kind::directory) {'
-  '    if (source_file == nullptr) {'
+  '        if (source_file == nullptr || source.kind == file_kind::directory) {'
+  '        if (source_file == nullptr) {'
   'filecopy takes a folder for a source'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (may_be(source, file_kind::pipe) && may_be(input, file_kind::pipe)) {'
-  '    if (false) {'
+  '        verdict = is_one_file_of_kind(file_kind::pipe, source, input);'
+  '        verdict = one_file::no;'
   'filecopy copies the pipe that held the names'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (may_be(source, file_kind::pipe) && may_be(input, file_kind::pipe)) {'
-  '    if (source.kind == file_kind::pipe && input.kind == file_kind::pipe) {'
-  'filecopy takes a source whose identity it cannot read for another file than the pipe of the names'
-  "${injected}filecopy_from_the_pipe_of_the_names"
-
-  charcopy/filecopy.cpp
-  '        if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {'
-  '        if (one_file const verdict = is_one_file(source, output); verdict == one_file::yes) {'
+  '    if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {'
+  '    if (one_file const verdict = is_one_file(source, output); verdict == one_file::yes) {'
   'filecopy truncates an output that it cannot tell from the source'
   "${injected}filecopy_source_*"
 
   charcopy/filecopy.cpp
-  '        if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {'
-  '        if (one_file const verdict = is_one_file(source, output); false) {'
+  '    if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {'
+  '    if (one_file const verdict = is_one_file(source, output); false) {'
   'filecopy truncates a source named twice'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '            output.kind == file_kind::regular && may_be(standard_output, file_kind::regular) &&'
-  '            output.kind == file_kind::regular && standard_output.kind == file_kind::regular &&'
-  'filecopy copies into a standard output whose identity it cannot read'
-  "${injected}filecopy_into_its_standard_output"
-
-  charcopy/filecopy.cpp
-  '            output.kind == file_kind::regular && may_be(standard_output, file_kind::regular) &&'
-  '            false &&'
+  '    if (one_file const verdict = is_one_file_of_kind(file_kind::regular, output, standard_output);'
+  '    if (one_file const verdict = one_file::no;'
   'filecopy copies into its own standard output'
   "$filecopy"
 
@@ -222,87 +210,87 @@ faults=(
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '        if (std::fflush(stdout) == EOF || std::ferror(stdout))'
-  '        if (std::fflush(stdout) == EOF)'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF)'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF)'
   'filecopy trusts a later flush and misses a lost message'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '            std::fprintf(stderr, "filecopy: %s: %s\n", name, std::strerror(error));'
+  '        std::fprintf(stderr, "filecopy: %s: %s\n", name, std::strerror(error));'
   '            (void)error;'
   'filecopy does not say why'
   "$filecopy"
 
-  charcopy/platform.h
-  '    return a.volume == b.volume && a.index[0] == b.index[0] && a.index[1] == b.index[1] ? one_file::yes : one_file::no;'
-  '    return a.index[0] == b.index[0] && a.index[1] == b.index[1] ? one_file::yes : one_file::no;'
+  charcopy/copy_check.cpp
+  '    return a.volume == b.volume ? one_file::yes : one_file::no;'
+  '    return one_file::yes;'
   'the same-file check compares inode numbers alone'
   "$filecopy"
 
-  charcopy/platform.h
+  charcopy/copy_check.cpp
   '    if (a.kind == file_kind::unknown || b.kind == file_kind::unknown)'
   '    if (false)'
   'a file whose identity cannot be read counts as another file'
   "${injected}filecopy_*:*/charecho_*"
 
-  charcopy/platform.h
+  charcopy/platform_posix.cpp
   '        descriptor = open(name, O_WRONLY);'
   '        descriptor = open(name, O_WRONLY | O_TRUNC);'
   'filecopy truncates the output before it is checked'
   "$filecopy"
 
-  charcopy/platform.h
-  '    int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);'
-  '    int descriptor = open(name, O_WRONLY | O_CREAT, 0666);'
+  charcopy/platform_posix.cpp
+  '    int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(permissions));'
+  '    int descriptor = open(name, O_WRONLY | O_CREAT, static_cast<mode_t>(permissions));'
   'filecopy takes every output for a new file'
   "$filecopy"
 
-  charcopy/platform.h
-  'inline void writes_to_closed_pipes_fail() { std::signal(SIGPIPE, SIG_IGN); }'
-  'inline void writes_to_closed_pipes_fail() {}'
+  charcopy/platform_posix.cpp
+  'void writes_to_closed_pipes_fail() { std::signal(SIGPIPE, SIG_IGN); }'
+  'void writes_to_closed_pipes_fail() {}'
   'filecopy is ended by SIGPIPE before it tells how the copy went'
   "$filecopy"
 
   # On Windows, under Wine.
-  charcopy/platform.h
+  charcopy/platform_windows.cpp
   '    if (GetConsoleMode(handle, &mode))'
   '    if ((void)mode, false)'
   'charecho makes a console binary, where control-Z no longer ends the input'
   'win64/terminal_test=*charecho_ends*'
 
-  charcopy/platform.h
+  charcopy/platform_windows.cpp
   '    if (GetConsoleMode(handle, &mode))'
   '    if ((void)mode, _isatty(_fileno(stream)))'
   'charecho leaves every character device in text mode, a serial port too'
   'win64/windows_test=*serial_port*'
 
-  charcopy/platform.h
+  charcopy/platform_windows.cpp
   '        if (index[0] != 0 || index[1] != 0)'
   '        if (true)'
   'a file ID of zeros makes every two files one'
   'win64/windows_test=*zero_file_id*'
 
-  charcopy/platform.h
+  charcopy/platform_windows.cpp
   '    if (query_file_index(handle, information))'
   '    if (false)'
   'no file index where a file system has no 128-bit file IDs'
   'win64/windows_test=*no_file_id*'
 
-  charcopy/platform.h
-  '    if ((a.volume == 0) != (b.volume == 0))'
+  charcopy/copy_check.cpp
+  '    if (a.volume == 0 || b.volume == 0)'
   '    if (false)'
   'a file that Windows places on no volume counts as another file'
-  'win64/windows_test=*standard_output*'
+  'copy_check_test=*'
 
-  charcopy/platform.h
+  charcopy/platform_windows.cpp
   '    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);'
   '    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);'
   'filecopy writes a new output in text mode'
   'win64/charcopy_test=*filecopy*'
 
-  charcopy/platform.h
-  'inline bool truncate_to_empty(int descriptor) { return _chsize(descriptor, 0) == 0; }'
-  'inline bool truncate_to_empty(int descriptor) { return descriptor >= 0; }'
+  charcopy/platform_windows.cpp
+  'bool truncate_to_empty(int descriptor) { return _chsize(descriptor, 0) == 0; }'
+  'bool truncate_to_empty(int descriptor) { return descriptor >= 0; }'
   'filecopy leaves the rest of a longer output'
   'win64/charcopy_test=*filecopy*'
 

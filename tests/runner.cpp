@@ -258,7 +258,10 @@ run_result run_command(std::vector<std::string> words, run_options const &option
               "addopen");
     else
         check(posix_spawn_file_actions_adddup2(actions, output.write_end, 1), "adddup2");
-    check(posix_spawn_file_actions_adddup2(actions, error.write_end, 2), "adddup2");
+    if (options.close_error)
+        check(posix_spawn_file_actions_addclose(actions, 2), "addclose");
+    else
+        check(posix_spawn_file_actions_adddup2(actions, error.write_end, 2), "adddup2");
     if (!options.directory.empty())
         check(posix_spawn_file_actions_addchdir_np(actions, options.directory.c_str()), "addchdir");
 
@@ -284,6 +287,8 @@ run_result run_command(std::vector<std::string> words, run_options const &option
         input.close_write();
     if (options.close_output || !options.output_path.empty() || options.output_reader_gone)
         output.close_read();
+    if (options.close_error)
+        error.close_read();
 
     // Feed standard input while draining both outputs, so that no amount of
     // data can leave the child and the test waiting on each other.

@@ -30,6 +30,7 @@ struct run_options {
     std::string output_path{};            // standard output to this file instead of a pipe
     bool append_output = false;           // added to the end of that file, which is not truncated
     bool close_output = false;            // standard output closed
+    bool close_error = false;             // standard error closed
     bool output_reader_gone = false;      // standard output a pipe whose reader has left
     std::string output_buffering{};       // "L" (lines) or "0" (none): standard output so buffered, by stdbuf
     bool nonblocking_input = false;       // standard input non-blocking and left open after the bytes,

@@ -1,0 +1,102 @@
+#include "charcopy/platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include "charcopy/windows_file_queries.h"
+
+namespace {
+
+// The 128-bit file ID, or where it is missing or zero (FAT, exFAT, many
+// network shares, Windows 7), the 64-bit file index, which such file
+// systems keep unique on their volume; each with its volume serial number.
+file_identity identity_on_disk(HANDLE handle, file_kind kind)
+{
+    FILE_ID_INFO id;
+    unsigned long long index[2];
+    if (query_file_id(handle, id)) {
+        std::memcpy(index, id.FileId.Identifier, sizeof index);
+        if (index[0] != 0 || index[1] != 0)
+            return {kind, 0, 128, id.VolumeSerialNumber, {index[0], index[1]}};
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (query_file_index(handle, information))
+        return {kind,
+                0,
+                64,
+                information.dwVolumeSerialNumber,
+                {static_cast<unsigned long long>(information.nFileIndexHigh) << 32 | information.nFileIndexLow}};
+    return {kind}; // a file that cannot be told apart from another
+}
+
+} // namespace
+
+// Only a file on a disk has an identity.
+file_identity identity_of(int descriptor)
+{
+    HANDLE const handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (handle == INVALID_HANDLE_VALUE || handle == reinterpret_cast<HANDLE>(-2))
+        return {file_kind::closed};
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+        break;
+    case FILE_TYPE_PIPE:
+        return {file_kind::pipe};
+    case FILE_TYPE_CHAR:
+        return {file_kind::other};
+    default:
+        return {GetLastError() == NO_ERROR ? file_kind::other : file_kind::unknown};
+    }
+    FILE_STANDARD_INFO standard;
+    if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+        return {};
+    return identity_on_disk(handle, standard.Directory ? file_kind::directory : file_kind::regular);
+}
+
+file_identity identity_of(std::FILE *stream) { return identity_of(_fileno(stream)); }
+
+// Windows has no FIFOs: opening a file by its name never waits.
+file_identity identity_of_name(char const *) { return {}; }
+
+// A new file is writable: Windows keeps no permission bits but read-only.
+int open_for_writing(char const *name, bool &created, unsigned)
+{
+    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    created = descriptor >= 0;
+    if (descriptor < 0 && errno == EEXIST)
+        descriptor = _open(name, _O_WRONLY | _O_BINARY);
+    return descriptor;
+}
+
+bool truncate_to_empty(int descriptor) { return _chsize(descriptor, 0) == 0; }
+
+std::FILE *binary_stream_for_writing(int descriptor) { return _fdopen(descriptor, "wb"); }
+
+void close_descriptor(int descriptor) { _close(descriptor); }
+
+// A text stream would end the input at its first byte 0x1A and rewrite line
+// ends. Only a console keeps it, where control-Z ends the input; any other
+// character device (NUL, a serial port) carries bytes as a file does, and
+// gets a buffer as a file does: the C library leaves a standard stream on a
+// character device unbuffered, one system call a character.
+void binary_unless_console(std::FILE *stream)
+{
+    HANDLE const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode;
+    if (GetConsoleMode(handle, &mode))
+        return;
+    _setmode(_fileno(stream), _O_BINARY);
+    if (GetFileType(handle) == FILE_TYPE_CHAR)
+        std::setvbuf(stream, nullptr, _IOFBF, BUFSIZ);
+}
+
+// Windows has no SIGPIPE: a write to a closed pipe always fails.
+void writes_to_closed_pipes_fail() {}
+
+// The C runtime keeps descriptors 0 to 2 for the standard streams, open or
+// not: a file that the program opens never takes one.
+bool standard_descriptors_taken() { return true; }

@@ -1,0 +1,10 @@
+// The queries of a file's identity that a file system answers, apart from
+// the rest of the Windows platform code so that the tests can stand in for
+// other file systems.
+#pragma once
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+BOOL query_file_id(HANDLE handle, FILE_ID_INFO &id);
+BOOL query_file_index(HANDLE handle, BY_HANDLE_FILE_INFORMATION &information);
