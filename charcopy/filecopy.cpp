@@ -118,12 +118,13 @@ int refuse_existing_output(char const *source_name, file_identity const &source,
 }
 
 // Opens the output without truncating it, and truncates an existing file
-// only once it may be; a new file is made with the source's permissions.
-// nullptr after saying why not, with status set.
+// only once it may be and its stream is made; a new file is made with the
+// source's permissions. nullptr after saying why not, with status set.
 std::FILE *open_output(char const *source_name, file_identity const &source, char const *output_name, int &status)
 {
     bool created = false;
     int const descriptor = open_for_writing(output_name, created, source.permissions);
+    file_identity output;
     status = 2;
     if (descriptor < 0) {
         int const error = errno;
@@ -132,27 +133,25 @@ std::FILE *open_output(char const *source_name, file_identity const &source, cha
         return nullptr;
     }
     if (!created) {
-        file_identity const output = identity_of(descriptor);
+        output = identity_of(descriptor);
         if (int const refused = refuse_existing_output(source_name, source, output_name, output); refused != 0) {
             status = refused;
             return nullptr;
         }
-        if (output.kind == file_kind::regular && !truncate_to_empty(descriptor)) {
-            int const error = errno;
-            std::printf("Can't open %s for writing.\n", output_name);
-            say_why(output_name, error);
-            return nullptr;
-        }
     }
     std::FILE *const output_file = binary_stream_for_writing(descriptor);
-    if (output_file == nullptr) {
+    if (output_file == nullptr || (output.kind == file_kind::regular && !truncate_to_empty(descriptor))) {
         int const error = errno;
-        close_descriptor(descriptor);
         std::printf("Can't open %s for writing.\n", output_name);
         say_why(output_name, error);
-        // Nothing of a file that this run made is left behind.
-        if (created && std::remove(output_name) != 0)
-            std::fprintf(stderr, "filecopy: %s: cannot remove it again: %s\n", output_name, std::strerror(errno));
+        // Nothing of a file that this run made is left behind; Windows
+        // removes no file that is open.
+        if (output_file == nullptr && created) {
+            close_descriptor(descriptor);
+            if (std::remove(output_name) != 0)
+                std::fprintf(stderr, "filecopy: %s: cannot remove it again: %s\n", output_name, std::strerror(errno));
+        }
+        return nullptr;
     }
     return output_file;
 }

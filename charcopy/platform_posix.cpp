@@ -63,17 +63,13 @@ void binary_unless_console(std::FILE *) {}
 
 void writes_to_closed_pipes_fail() { std::signal(SIGPIPE, SIG_IGN); }
 
+// The lowest free descriptor is the one found closed: those below it are
+// open by then.
 bool standard_descriptors_taken()
 {
-    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        int const taken = open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
-        if (taken != descriptor) {
-            if (taken >= 0)
-                close(taken);
+    for (int descriptor = 0; descriptor <= 2; ++descriptor)
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF &&
+            open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY) != descriptor)
             return false;
-        }
-    }
     return true;
 }

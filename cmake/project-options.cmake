@@ -1,8 +1,9 @@
 # project_options: what every target of the project links, privately: the
 # language standard, the warnings, 64-bit file offsets and, when asked for,
-# the sanitizers.
+# the sanitizers or coverage.
 
 option(ENABLE_SANITIZERS "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ENABLE_COVERAGE "Build everything with clang's source-based coverage" OFF)
 
 add_library(project_options INTERFACE)
 target_compile_features(project_options INTERFACE cxx_std_20)
@@ -19,4 +20,9 @@ if(ENABLE_SANITIZERS)
   target_compile_options(project_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(ENABLE_COVERAGE)
+  target_compile_options(project_options INTERFACE -fprofile-instr-generate -fcoverage-mapping)
+  target_link_options(project_options INTERFACE -fprofile-instr-generate)
 endif()

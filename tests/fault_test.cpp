@@ -93,8 +93,9 @@ struct fault {
 std::string describe(fault const &f) { return f.call + ":error=" + f.error + ":when=" + std::to_string(f.occurrence); }
 
 // The calls of the program's own code in a trace of strace -k: those with
-// main or exit on their stack. Where one call recurs more than eight times,
-// the first three, three between and the last two.
+// main or exit on their stack. Where one call recurs more than twelve times
+// (a copy's reads and writes), the first three, three between and the last
+// two.
 std::vector<fault> faults_of(std::string const &trace_path)
 {
     std::ifstream trace(trace_path);
@@ -121,7 +122,7 @@ std::vector<fault> faults_of(std::string const &trace_path)
         if (errors == realistic_errors.end())
             continue;
         std::set<int> chosen(occurrences.begin(), occurrences.end());
-        if (occurrences.size() > 8) {
+        if (occurrences.size() > 12) {
             std::size_t const n = occurrences.size();
             chosen = {occurrences[0],     occurrences[1],         occurrences[2],     occurrences[n / 4],
                       occurrences[n / 2], occurrences[3 * n / 4], occurrences[n - 2], occurrences[n - 1]};
@@ -244,6 +245,18 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
     }
 }
 
+// Which call of a kind, counted as strace counts them, is the first whose
+// line in a trace holds words; 0 where none does.
+int first_occurrence(std::string const &trace_path, std::string const &call, std::string const &words)
+{
+    std::ifstream trace(trace_path);
+    int count = 0;
+    for (std::string line; std::getline(trace, line);)
+        if (line.rfind(call + "(", 0) == 0 && (++count, line.find(words) != std::string::npos))
+            return count;
+    return 0;
+}
+
 // A close of standard output that fails, as on NFS or FUSE, where the data
 // reach the file only then: each program reports it (coreutils
 // tests/misc/close-stdout.sh; gnulib's close-stdout). filecopy's status
@@ -271,19 +284,72 @@ TEST(standard_output, a_close_that_fails_is_reported)
                             .directory = folder.path(),
                             .output_path = folder.file("out")};
         ASSERT_EQ(run(c.program, options).status, 0) << c.program;
-        // Which close is that of standard output, counted as strace counts.
-        std::ifstream traced(trace);
-        int occurrence = 0;
-        int count = 0;
-        for (std::string line; std::getline(traced, line);)
-            if (line.rfind("close(", 0) == 0 && (++count, line.rfind("close(1)", 0) == 0))
-                occurrence = count;
+        // What runs after main may open and close descriptor 1 again.
+        int const occurrence = first_occurrence(trace, "close", "close(1)");
         ASSERT_GT(occurrence, 0) << c.program << " never closed its standard output";
         options.tracer = {"strace", "-qq", "-o", trace, "-e", "trace=close",
                           "-e", "inject=close:error=EIO:when=" + std::to_string(occurrence)};
         auto const result = run(c.program, options);
         EXPECT_EQ(result.err, c.message) << c.program;
         EXPECT_EQ(result.status, c.status) << c.program;
+    }
+}
+
+// Failures that strace's realistic errors do not reach, made where they
+// matter: filecopy's output stream that cannot be made (as when memory runs
+// out: here its fcntl fails) leaves no file behind, or says that it could
+// not remove it; a closed standard stream that cannot be kept from the files
+// (no descriptor left for the null device) stops the copy before any file
+// is opened.
+TEST(filecopy, failures_around_its_files_are_reported)
+{
+    std::string const older = "an older file\n";
+    struct {
+        char const *name;
+        std::string output; // named second: dst is new, old exists
+        bool close_output;
+        char const *call; // the first call of its kind whose line holds words fails
+        char const *words;
+        char const *error;
+        char const *also; // a call that fails every time, or nullptr
+        std::string err;
+        int status;
+    } const cases[] = {
+        {"stream_not_made", "dst", false, "fcntl", "F_GETFL", "ENOMEM", nullptr,
+         "filecopy: dst: Cannot allocate memory\n", 2},
+        {"stream_not_made_nor_file_removed", "dst", false, "fcntl", "F_GETFL", "ENOMEM", "unlink",
+         "filecopy: dst: Cannot allocate memory\nfilecopy: dst: cannot remove it again: Input/output error\n", 2},
+        {"stream_not_made_over_an_existing_file", "old", false, "fcntl", "F_GETFL", "ENOMEM", nullptr,
+         "filecopy: old: Cannot allocate memory\n", 2},
+        {"null_device_not_opened", "dst", true, "openat", "\"/dev/null\"", "EMFILE", nullptr,
+         "filecopy: a closed standard stream cannot be kept from the files: Too many open files\n", 2},
+    };
+    for (auto const &c : cases) {
+        scratch_folder folder;
+        write_file(folder.file("src"), source_bytes);
+        write_file(folder.file("old"), older);
+        std::string const trace = folder.file("trace");
+        std::string const calls = std::string("trace=") + c.call + (c.also ? std::string(",") + c.also : "");
+        run_options options{.tracer = {"strace", "-qq", "-o", trace, "-e", calls},
+                            .input = "src " + c.output + "\n",
+                            .directory = folder.path(),
+                            .close_output = c.close_output};
+        ASSERT_EQ(run(FILECOPY, options).status, 0) << c.name;
+        int const occurrence = first_occurrence(trace, c.call, c.words);
+        ASSERT_GT(occurrence, 0) << c.name << ": no " << c.words;
+        std::filesystem::remove(folder.file("dst"));
+        write_file(folder.file("old"), older);
+        options.tracer = {"strace", "-qq", "-o", trace, "-e", calls, "-e",
+                          std::string("inject=") + c.call + ":error=" + c.error + ":when=" + std::to_string(occurrence)};
+        if (c.also)
+            options.tracer.insert(options.tracer.end(), {"-e", std::string("inject=") + c.also + ":error=EIO"});
+        auto const result = run(FILECOPY, options);
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        // Only a file that could not be removed is left, empty.
+        EXPECT_EQ(std::filesystem::exists(folder.file("dst")), c.also != nullptr) << c.name;
+        EXPECT_EQ(read_file(folder.file("old")), older) << c.name;
+        EXPECT_TRUE(read_file(folder.file("src")) == source_bytes) << c.name;
     }
 }
 
@@ -316,6 +382,10 @@ INSTANTIATE_TEST_SUITE_P(
         scenario{.name = "filecopy_names_from_a_file",
                  .program = FILECOPY,
                  .files = {{"src", source_bytes}, {"names", "src dst\n"}},
+                 .input_file = "names"},
+        scenario{.name = "filecopy_over_a_file_names_from_a_file",
+                 .program = FILECOPY,
+                 .files = {{"src", source_bytes}, {"old", "an older file\n"}, {"names", "src old\n"}},
                  .input_file = "names"},
         scenario{.name = "filecopy_to_standard_output_as_a_file",
                  .program = FILECOPY,
