@@ -14,10 +14,7 @@ one_file compare_indexes(file_identity const &a, file_identity const &b)
     return a.volume == b.volume ? one_file::yes : one_file::no;
 }
 
-bool may_be(file_identity const &file, file_kind kind)
-{
-    return file.kind == kind || file.kind == file_kind::unknown;
-}
+bool may_be(file_identity const &file, file_kind kind) { return file.kind == kind || file.kind == file_kind::unknown; }
 
 } // namespace
 

@@ -82,14 +82,17 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
         run_options options;
         char const *message;
     } const cases[] = {
+        // coreutils tests/misc/read-errors.sh: a folder read as a file.
         {"input_is_a_folder", {.input_path = "/"}, "charecho: read error: Is a directory\n"},
         {"input_closed", {}, "charecho: read error: Bad file descriptor\n"},
+        // coreutils tests/misc/io-errors.sh: a full device.
         {"output_full",
          {.input = "hello\n", .output_path = "/dev/full"},
          "charecho: write error: No space left on device\n"},
         {"output_full_mid_copy",
          {.input = random_bytes(), .output_path = "/dev/full"},
          "charecho: write error: No space left on device\n"},
+        // coreutils tests/misc/close-stdout.sh: cat >&-
         {"output_closed", {.input = "hello\n", .close_output = true}, "charecho: write error: Bad file descriptor\n"},
         {"output_full_line_buffered",
          {.input = "hello\n", .output_path = "/dev/full", .output_buffering = "L"},
@@ -109,7 +112,7 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
 }
 
 // A file that is both standard input and standard output would be read back
-// as it is written: a copy without end.
+// as it is written: a copy without end (coreutils tests/cat/cat-self.sh).
 TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
 {
     scratch_folder folder;
@@ -253,8 +256,15 @@ INSTANTIATE_TEST_SUITE_P(
         // NetBSD t_cp link_to_file: a link as the source copies its file.
         copy_case{"source_is_a_link", "sym dst\n", copied, "", 0, "dst", "src"},
         // FreeBSD cp_test chrdev: a device as the source, here the empty one.
-        copy_case{"character_device_source_truncates", "/dev/null old\n", copied, "", 0, "old", "empty",
-                  {}, "a Windows program names no /dev/null"},
+        copy_case{"character_device_source_truncates",
+                  "/dev/null old\n",
+                  copied,
+                  "",
+                  0,
+                  "old",
+                  "empty",
+                  {},
+                  "a Windows program names no /dev/null"},
         // coreutils tests/cp/dir-vs-file.sh; NetBSD t_cp dir_to_file.
         copy_case{"missing_source",
                   "nosuch dst\n",
@@ -296,8 +306,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   "missing"},
-        copy_case{"output_is_the_root_folder", "src /\n", "Can't open / for writing.\n", "filecopy: /: Is a directory\n",
-                  2, {}, {}, {}, "Wine's / is a folder of drive Z:"},
+        copy_case{"output_is_the_root_folder",
+                  "src /\n",
+                  "Can't open / for writing.\n",
+                  "filecopy: /: Is a directory\n",
+                  2,
+                  {},
+                  {},
+                  {},
+                  "Wine's / is a folder of drive Z:"},
         // coreutils tests/cp/same-file.sh; FreeBSD cp_test matching_srctgt,
         // matching_srctgt_link: cp refuses a file copied onto itself.
         copy_case{"same_name_twice", "src src\n", "src and src are the same file.\n", "", 2},
@@ -439,9 +456,10 @@ TEST_F(filecopy_folder, gives_a_new_output_the_permissions_of_its_source)
         if (c.existing != fs::perms::none)
             fs::permissions(at("old"), c.existing);
         fs::permissions(at("src"), c.source);
-        auto const result = run(FILECOPY, {.tracer = {"sh", "-c", std::string("umask ") + c.umask + "; exec \"$@\"", "sh"},
-                                           .input = std::string("src ") + c.output + "\n",
-                                           .directory = folder.path()});
+        auto const result =
+            run(FILECOPY, {.tracer = {"sh", "-c", std::string("umask ") + c.umask + "; exec \"$@\"", "sh"},
+                           .input = std::string("src ") + c.output + "\n",
+                           .directory = folder.path()});
         EXPECT_EQ(result.out, prompts + copied) << c.name;
         EXPECT_EQ(result.status, 0) << c.name;
         EXPECT_EQ(fs::status(at(c.output)).permissions(), c.expected) << c.name;
@@ -471,10 +489,9 @@ TEST_F(filecopy_folder, keeps_its_messages_out_of_files_when_standard_streams_ar
     for (auto const &c : cases) {
         fs::remove(at("out"));
         for (bool const close_error : {false, true}) {
-            auto const result = run(FILECOPY, {.input = c.typed,
-                                               .directory = folder.path(),
-                                               .close_output = true,
-                                               .close_error = close_error});
+            auto const result =
+                run(FILECOPY,
+                    {.input = c.typed, .directory = folder.path(), .close_output = true, .close_error = close_error});
             EXPECT_EQ(result.status, c.status) << c.name;
             EXPECT_TRUE(read_file(at(c.output)) == c.expected) << c.name << ": " << read_file(at(c.output));
             EXPECT_TRUE(read_file(at("src")) == source_bytes) << c.name;
@@ -644,6 +661,14 @@ TEST_F(filecopy_folder, standard_streams_named_as_files)
     EXPECT_EQ(result.out, text(prompts + copied));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file(at("copy")), "names copy\nmore lines\n");
+
+    // An existing output while standard output is another file, a log: file
+    // IDs that differ tell two files, though Wine places the log on no volume.
+    write_file(at("log"), "");
+    result = run(FILECOPY, {.input = "src old\n", .directory = folder.path(), .output_path = at("log")});
+    EXPECT_EQ(read_file(at("log")), text(prompts + copied));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(read_file(at("old")) == source_bytes) << "old is not a copy";
 
     if (testing_windows_programs())
         return; // Wine gives an inherited standard stream no volume, so it matches no file by name

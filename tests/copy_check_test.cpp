@@ -18,7 +18,10 @@ file_identity file_id(unsigned long long volume, unsigned long long low, unsigne
     return {regular, 0, 128, volume, {low, high}};
 }
 // A Windows 64-bit file index, on a volume.
-file_identity file_index(unsigned long long volume, unsigned long long index) { return {regular, 0, 64, volume, {index}}; }
+file_identity file_index(unsigned long long volume, unsigned long long index)
+{
+    return {regular, 0, 64, volume, {index}};
+}
 file_identity no_index(file_kind kind) { return {kind}; }
 
 struct identity_case {

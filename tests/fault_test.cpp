@@ -287,8 +287,8 @@ TEST(standard_output, a_close_that_fails_is_reported)
         // What runs after main may open and close descriptor 1 again.
         int const occurrence = first_occurrence(trace, "close", "close(1)");
         ASSERT_GT(occurrence, 0) << c.program << " never closed its standard output";
-        options.tracer = {"strace", "-qq", "-o", trace, "-e", "trace=close",
-                          "-e", "inject=close:error=EIO:when=" + std::to_string(occurrence)};
+        options.tracer = {"strace", "-qq",         "-o", trace,
+                          "-e",     "trace=close", "-e", "inject=close:error=EIO:when=" + std::to_string(occurrence)};
         auto const result = run(c.program, options);
         EXPECT_EQ(result.err, c.message) << c.program;
         EXPECT_EQ(result.status, c.status) << c.program;
@@ -339,8 +339,11 @@ TEST(filecopy, failures_around_its_files_are_reported)
         ASSERT_GT(occurrence, 0) << c.name << ": no " << c.words;
         std::filesystem::remove(folder.file("dst"));
         write_file(folder.file("old"), older);
-        options.tracer = {"strace", "-qq", "-o", trace, "-e", calls, "-e",
-                          std::string("inject=") + c.call + ":error=" + c.error + ":when=" + std::to_string(occurrence)};
+        options.tracer = {
+            "strace", "-qq",
+            "-o",     trace,
+            "-e",     calls,
+            "-e",     std::string("inject=") + c.call + ":error=" + c.error + ":when=" + std::to_string(occurrence)};
         if (c.also)
             options.tracer.insert(options.tracer.end(), {"-e", std::string("inject=") + c.also + ":error=EIO"});
         auto const result = run(FILECOPY, options);

@@ -33,8 +33,8 @@ work=$(mktemp -d)
 # the test program against the Windows programs under Wine.
 tour='formattour_test=*'
 reports='numberreport_test=*'
-charecho='charcopy_test=charecho*:copies_into* copy_check_test=*'
-filecopy='charcopy_test=*filecopy*:copies_into* copy_check_test=*'
+charecho='charcopy_test=charecho*:copies_into*'
+filecopy='charcopy_test=*filecopy*:copies_into*'
 # The runs of the fault injection that a mend stands in.
 injected='fault_test=*/'
 
@@ -120,8 +120,8 @@ faults=(
   "$charecho"
 
   charcopy/copy_check.cpp
-  '    return file.kind == kind || file.kind == file_kind::unknown;'
-  '    return file.kind == kind;'
+  'bool may_be(file_identity const &file, file_kind kind) { return file.kind == kind || file.kind == file_kind::unknown; }'
+  'bool may_be(file_identity const &file, file_kind kind) { return file.kind == kind; }'
   'a stream whose identity cannot be read is taken for one of another kind'
   "${injected}charecho_file_onto_itself:*/filecopy_from_the_pipe_of_the_names:*/filecopy_into_its_standard_output"
 
@@ -170,8 +170,8 @@ faults=(
   charcopy/filecopy.cpp
   '        verdict = is_one_file_of_kind(file_kind::pipe, source, input);'
   '        verdict = one_file::no;'
-  'filecopy copies the pipe that held the names'
-  "$filecopy"
+  'filecopy copies the pipe that held the names where it cannot tell it by its name'
+  "${injected}filecopy_from_the_pipe_of_the_names"
 
   charcopy/filecopy.cpp
   '    if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {'
@@ -251,6 +251,60 @@ faults=(
   'filecopy is ended by SIGPIPE before it tells how the copy went'
   "$filecopy"
 
+  charcopy/filecopy.cpp
+  '    if (std::strlen(name) != static_cast<std::size_t>(end - start)) {'
+  '    if (false) {'
+  'filecopy takes a name cut at a NUL byte'
+  "$filecopy"
+
+  charcopy/filecopy.cpp
+  '    one_file verdict = is_one_file_of_kind(file_kind::pipe, identity_of_name(source_name), input);'
+  '    one_file verdict = one_file::no;'
+  'filecopy waits for ever on the FIFO that held the names'
+  'charcopy_test=*fifo_of_the_names*'
+
+  charcopy/filecopy.cpp
+  '            if (std::remove(output_name) != 0)'
+  '            if (std::remove(output_name) != 0 && false)'
+  'filecopy says nothing of a file that it made and could not remove'
+  'fault_test=filecopy.*'
+
+  charcopy/filecopy.cpp
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF)'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout))'
+  'filecopy misses an error that only the close of standard output sees'
+  'fault_test=standard_output.*'
+
+  charcopy/charecho.cpp
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
+  'charecho misses an error that only the close of standard output sees'
+  'fault_test=standard_output.*'
+
+  formattour/formattour.cpp
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
+  'formattour misses an error that only the close of standard output sees'
+  'fault_test=standard_output.*'
+
+  charcopy/platform_posix.cpp
+  '    int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(permissions));'
+  '    int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(permissions | 0666));'
+  'filecopy makes a copy of a private file readable by all'
+  "$filecopy"
+
+  charcopy/platform_posix.cpp
+  '    for (int descriptor = 0; descriptor <= 2; ++descriptor)'
+  '    for (int descriptor = 3; descriptor <= 2; ++descriptor)'
+  'filecopy lets a file take the place of a closed standard stream, which then gets its messages'
+  "$filecopy"
+
+  charcopy/copy_check.cpp
+  '    if (a.index[0] != b.index[0] || a.index[1] != b.index[1])'
+  '    if (a.volume != 0 && b.volume != 0 && (a.index[0] != b.index[0] || a.index[1] != b.index[1]))'
+  'files with different IDs, one on a volume that cannot be told, are not told apart (a false refusal under Wine)'
+  'win64/charcopy_test=*standard_streams*'
+
   # On Windows, under Wine.
   charcopy/platform_windows.cpp
   '    if (GetConsoleMode(handle, &mode))'
@@ -280,7 +334,7 @@ faults=(
   '    if (a.volume == 0 || b.volume == 0)'
   '    if (false)'
   'a file that Windows places on no volume counts as another file'
-  'copy_check_test=*'
+  'win64/windows_test=*standard_output*'
 
   charcopy/platform_windows.cpp
   '    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);'
@@ -308,7 +362,7 @@ faults=(
 )
 
 wine64=/usr/lib/wine/wine64
-wine_words=(env "WINEPREFIX=$work/wine" WINEDEBUG=-all "$wine64")
+wine_words=(env "WINEPREFIX=$work/wine" WINEDEBUG=-all LC_ALL=C.UTF-8 "$wine64")
 cleanup() {
   [ -z "$windows_tests" ] || "$source_dir/tests/wine_session.sh" stop "${wine_words[@]}" >/dev/null 2>&1
   rm -rf "$work"
