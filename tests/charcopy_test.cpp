@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -489,6 +490,10 @@ TEST_F(filecopy_folder, keeps_its_messages_out_of_files_when_standard_streams_ar
     for (auto const &c : cases) {
         fs::remove(at("out"));
         for (bool const close_error : {false, true}) {
+            // valgrind keeps a closed descriptor 2 for its own messages, and
+            // refuses the program a file there (EMFILE).
+            if (close_error && std::ranges::count(wrapper(), "valgrind") != 0)
+                continue;
             auto const result =
                 run(FILECOPY,
                     {.input = c.typed, .directory = folder.path(), .close_output = true, .close_error = close_error});
