@@ -18,7 +18,7 @@
 #endif
 
 file_identity identity_of(int descriptor);
-file_identity identity_of(std::FILE *stream);
+inline file_identity identity_of(std::FILE *stream) { return identity_of(fileno(stream)); }
 
 // The identity of the file that a name stands for, without opening it
 // (opening a FIFO waits for a writer); unknown where it cannot be had.

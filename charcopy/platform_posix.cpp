@@ -33,8 +33,6 @@ file_identity identity_of(int descriptor)
     return identity_of(info);
 }
 
-file_identity identity_of(std::FILE *stream) { return identity_of(fileno(stream)); }
-
 file_identity identity_of_name(char const *name)
 {
     struct stat info;

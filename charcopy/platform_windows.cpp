@@ -57,8 +57,6 @@ file_identity identity_of(int descriptor)
     return identity_on_disk(handle, standard.Directory ? file_kind::directory : file_kind::regular);
 }
 
-file_identity identity_of(std::FILE *stream) { return identity_of(_fileno(stream)); }
-
 // Windows has no FIFOs: opening a file by its name never waits.
 file_identity identity_of_name(char const *) { return {}; }
 
