@@ -18,10 +18,7 @@ find_program(LLVM_COV NAMES llvm-cov-${clang_major} llvm-cov REQUIRED)
 
 set(covered_programs formattour fixedreport numberreport charecho filecopy)
 list(TRANSFORM covered_programs REPLACE ".+" "$<TARGET_FILE:\\0>")
-set(covered_sources formattour/formattour.cpp numberreport/report.cpp numberreport/fixedreport.cpp
-    numberreport/numberreport.cpp charcopy/copy_check.cpp charcopy/platform_posix.cpp charcopy/charecho.cpp
-    charcopy/filecopy.cpp)
-list(TRANSFORM covered_sources PREPEND ${PROJECT_SOURCE_DIR}/)
+program_sources(covered_sources)
 add_custom_target(coverage_report
   COMMAND ${CMAKE_COMMAND} -E env LLVM_PROFDATA=${LLVM_PROFDATA} LLVM_COV=${LLVM_COV}
           ${PROJECT_SOURCE_DIR}/tests/coverage_report.sh ${PROJECT_BINARY_DIR}/profiles

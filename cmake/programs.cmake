@@ -26,3 +26,21 @@ function(add_program name)
     endif()")
   endif()
 endfunction()
+
+# program_sources(VAR): the C++ sources that the programs are built from,
+# their libraries' included, as absolute paths: what the checks of the
+# programs' code read.
+function(program_sources var)
+  set(sources)
+  foreach(target formattour fixedreport numberreport charecho filecopy number_report copy_check copy_platform)
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(target_sources ${target} SOURCES)
+    foreach(source IN LISTS target_sources)
+      if(source MATCHES "\\.cpp$")
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+        list(APPEND sources ${source})
+      endif()
+    endforeach()
+  endforeach()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
