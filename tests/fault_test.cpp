@@ -134,6 +134,17 @@ std::vector<fault> faults_of(std::string const &trace_path)
     return faults;
 }
 
+// The words that run a program under strace: calls traced into trace, and
+// each of injections, call:error=ERROR[:when=N], made to fail.
+std::vector<std::string> under_strace(std::string const &trace, std::string const &calls,
+                                      std::vector<std::string> const &injections = {})
+{
+    std::vector<std::string> words{"strace", "-qq", "-o", trace, "-e", "trace=" + calls};
+    for (auto const &injection : injections)
+        words.insert(words.end(), {"-e", "inject=" + injection});
+    return words;
+}
+
 class fault_injection : public testing::TestWithParam<scenario> {
 protected:
     // Runs the scenario in a fresh folder, with tracer in front. A file that
@@ -190,8 +201,7 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
     for (auto const &f : faults) {
         scratch_folder folder;
         std::string const log = folder.file("trace");
-        auto const result =
-            run_in(folder, {"strace", "-qq", "-o", log, "-e", "trace=" + f.call, "-e", "inject=" + describe(f)});
+        auto const result = run_in(folder, under_strace(log, f.call, {describe(f)}));
         std::string const why = describe(f) + " in " + s.name;
         std::ifstream traced(log);
         std::string injected;
@@ -279,7 +289,7 @@ TEST(standard_output, a_close_that_fails_is_reported)
         scratch_folder folder;
         write_file(folder.file("src"), source_bytes);
         std::string const trace = folder.file("trace");
-        run_options options{.tracer = {"strace", "-qq", "-o", trace, "-e", "trace=close"},
+        run_options options{.tracer = under_strace(trace, "close"),
                             .input = c.typed,
                             .directory = folder.path(),
                             .output_path = folder.file("out")};
@@ -287,8 +297,7 @@ TEST(standard_output, a_close_that_fails_is_reported)
         // What runs after main may open and close descriptor 1 again.
         int const occurrence = first_occurrence(trace, "close", "close(1)");
         ASSERT_GT(occurrence, 0) << c.program << " never closed its standard output";
-        options.tracer = {"strace", "-qq",         "-o", trace,
-                          "-e",     "trace=close", "-e", "inject=close:error=EIO:when=" + std::to_string(occurrence)};
+        options.tracer = under_strace(trace, "close", {"close:error=EIO:when=" + std::to_string(occurrence)});
         auto const result = run(c.program, options);
         EXPECT_EQ(result.err, c.message) << c.program;
         EXPECT_EQ(result.status, c.status) << c.program;
@@ -329,8 +338,8 @@ TEST(filecopy, failures_around_its_files_are_reported)
         write_file(folder.file("src"), source_bytes);
         write_file(folder.file("old"), older);
         std::string const trace = folder.file("trace");
-        std::string const calls = std::string("trace=") + c.call + (c.also ? std::string(",") + c.also : "");
-        run_options options{.tracer = {"strace", "-qq", "-o", trace, "-e", calls},
+        std::string const calls = c.call + (c.also ? std::string(",") + c.also : "");
+        run_options options{.tracer = under_strace(trace, calls),
                             .input = "src " + c.output + "\n",
                             .directory = folder.path(),
                             .close_output = c.close_output};
@@ -339,13 +348,11 @@ TEST(filecopy, failures_around_its_files_are_reported)
         ASSERT_GT(occurrence, 0) << c.name << ": no " << c.words;
         std::filesystem::remove(folder.file("dst"));
         write_file(folder.file("old"), older);
-        options.tracer = {
-            "strace", "-qq",
-            "-o",     trace,
-            "-e",     calls,
-            "-e",     std::string("inject=") + c.call + ":error=" + c.error + ":when=" + std::to_string(occurrence)};
+        std::vector<std::string> injections{std::string(c.call) + ":error=" + c.error +
+                                            ":when=" + std::to_string(occurrence)};
         if (c.also)
-            options.tracer.insert(options.tracer.end(), {"-e", std::string("inject=") + c.also + ":error=EIO"});
+            injections.push_back(std::string(c.also) + ":error=EIO");
+        options.tracer = under_strace(trace, calls, injections);
         auto const result = run(FILECOPY, options);
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
