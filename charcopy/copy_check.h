@@ -19,7 +19,7 @@ struct file_identity {
     int index_bits = 0;
     unsigned long long volume = 0;
     unsigned long long index[2] = {};
-    unsigned permissions = 0600; // what a copy of it may give everybody
+    unsigned permissions = 0600; // for a new copy of it; owner only where unread
 };
 
 enum class one_file { no, yes, unknown };
