@@ -1,5 +1,6 @@
 // charecho: copies standard input to standard output one character at a time.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -43,8 +44,13 @@ int main()
     }
     // Closed, so that an error that only the close sees is reported too;
     // flushed first, since a close on Windows does not report a failed flush.
+    // errno holds the cause of the last write that failed, where the C
+    // runtime gave one.
     if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
-        std::perror("charecho: write error");
+        if (errno == 0)
+            std::fputs("charecho: write error\n", stderr);
+        else
+            std::perror("charecho: write error");
         return 1;
     }
     return 0;

@@ -18,16 +18,27 @@ void say_why(char const *name, int error)
         std::fprintf(stderr, "filecopy: %s: %s\n", name, std::strerror(error));
 }
 
+// The first write to standard output that failed, and its cause where the
+// C runtime gave one.
+struct lost_output {
+    bool lost = false;
+    int error = 0;
+};
+
 // Asks for a name and reads it into name, 64 bytes; 0, or the status of a
 // name that cannot be had. A name that the input never delivers stays
-// empty, and no file can be opened by an empty name.
-int read_name(char const *prompt, char *name, int failure)
+// empty, and no file can be opened by an empty name. The prompt is flushed,
+// to be seen before the program waits: not every C library flushes standard
+// output when standard input is read.
+int read_name(char const *prompt, char *name, int failure, lost_output &output)
 {
     int start = 0;
     int end = 0;
     int next_char = EOF;
 
-    std::fputs(prompt, stdout);
+    errno = 0;
+    if ((std::fputs(prompt, stdout) == EOF || std::fflush(stdout) == EOF) && !output.lost)
+        output = {true, errno};
     errno = 0;
     if (std::scanf(" %n%63s%n", &start, name, &end) == 1)
         std::ungetc(next_char = std::getchar(), stdin);
@@ -188,11 +199,17 @@ int copy(std::FILE *source_file, char const *source_name, std::FILE *output_file
 // The status tells how the copy went; lost prompts or messages are
 // reported but do not change it. Standard output is closed, so that an
 // error that only the close sees is reported too; flushed first, since a
-// close on Windows does not report a failed flush.
-int finish(int status)
+// close on Windows does not report a failed flush. The cause is the lost
+// prompt's, or else that of the last write that failed, where the C runtime
+// gave one.
+int finish(int status, lost_output const &output)
 {
-    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF)
-        std::perror("filecopy: write error");
+    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
+        if (int const error = output.lost ? output.error : errno; error == 0)
+            std::fputs("filecopy: write error\n", stderr);
+        else
+            std::fprintf(stderr, "filecopy: write error: %s\n", std::strerror(error));
+    }
     return status;
 }
 
@@ -203,6 +220,7 @@ int main()
     char source_name[64] = "";
     char output_name[64] = "";
     file_identity source;
+    lost_output output;
     int status;
 
     // A reader that leaves makes a write fail, and that is reported, rather
@@ -213,18 +231,18 @@ int main()
         return 2;
     }
 
-    if ((status = read_name("Enter name of file to be copied: ", source_name, 1)) != 0 ||
-        (status = read_name("Enter name of output file: ", output_name, 2)) != 0)
-        return finish(status);
+    if ((status = read_name("Enter name of file to be copied: ", source_name, 1, output)) != 0 ||
+        (status = read_name("Enter name of output file: ", output_name, 2, output)) != 0)
+        return finish(status, output);
 
     std::FILE *const source_file = open_source(source_name, source);
     if (source_file == nullptr)
-        return finish(1);
+        return finish(1, output);
     std::FILE *const output_file = open_output(source_name, source, output_name, status);
     if (output_file == nullptr)
-        return finish(status);
+        return finish(status, output);
 
     if ((status = copy(source_file, source_name, output_file, output_name)) == 0)
         std::puts("File has been copied.");
-    return finish(status);
+    return finish(status, output);
 }

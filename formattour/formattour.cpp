@@ -1,6 +1,9 @@
 // formattour: one fixed set of values shown through the conversions of printf.
 
+#include <cerrno>
 #include <cstdio>
+
+#include "formattour/percent_n.h"
 
 int main()
 {
@@ -17,6 +20,7 @@ int main()
     void *letter_ptr = &letter;
     int c1;
     int c2;
+    int status = 0;
 
     std::puts("Integers:");
     std::printf("%i  %o  %x  %u\n", num, num, num, num);
@@ -54,14 +58,26 @@ int main()
     // The C library's own printf: the checked one of a hardened build vets a
     // format that holds %n by reading /proc/self/maps, and ends the program
     // where it cannot (in a sandbox, or with no descriptor left).
-    __builtin_printf("This%n is fun.%n\n", &c1, &c2);
-    std::printf("c1 = %i, c2 = %i\n", c1, c2);
+    // A printf that fails takes no counts. One that was refused, rather than
+    // cut short by a failed write, is reported here; the write, at the close.
+    allow_percent_n();
+    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) >= 0) {
+        std::printf("c1 = %i, c2 = %i\n", c1, c2);
+    } else if (!std::ferror(stdout)) {
+        std::perror("formattour: printf with %n");
+        status = 1;
+    }
 
     // Closed, so that an error that only the close sees is reported too;
     // flushed first, since a close on Windows does not report a failed flush.
+    // errno holds the cause of the last write that failed, where the C
+    // runtime gave one.
     if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
-        std::perror("formattour: write error");
+        if (errno == 0)
+            std::fputs("formattour: write error\n", stderr);
+        else
+            std::perror("formattour: write error");
         return 1;
     }
-    return 0;
+    return status;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "numberreport/report.h"
 
@@ -10,7 +11,13 @@ int main()
     float base_value;
     int status = 0;
 
-    std::puts("Enter a number between 1 and 100: ");
+    // The prompt is flushed, to be seen before the program waits: not every
+    // C library flushes standard output when standard input is read. The
+    // cause of a prompt that is lost is kept from the read that follows.
+    errno = 0;
+    bool const prompt_lost = std::puts("Enter a number between 1 and 100: ") == EOF || std::fflush(stdout) == EOF;
+    int const prompt_error = errno;
+
     errno = 0;
     int const numbers_read = std::scanf("%f", &base_value);
     // A failed read may have cut the number short. Some C libraries give no
@@ -30,8 +37,13 @@ int main()
 
     // Closed, so that an error that only the close sees is reported too;
     // flushed first, since a close on Windows does not report a failed flush.
+    // The cause is the lost prompt's, or else that of the last write that
+    // failed, where the C runtime gave one.
     if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
-        std::perror("numberreport: write error");
+        if (int const error = prompt_lost ? prompt_error : errno; error == 0)
+            std::fputs("numberreport: write error\n", stderr);
+        else
+            std::fprintf(stderr, "numberreport: write error: %s\n", std::strerror(error));
         status = 1;
     }
     return status;
