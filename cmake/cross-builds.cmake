@@ -2,10 +2,12 @@
 # build of this project of its own with its toolchain of cmake/toolchains/,
 # into a folder named after it; the process tests here run them there, under
 # the toolchain's emulator: Wine for Windows (win64), qemu-user for the
-# Debian architectures (arm64, armhf, i386, ppc64el, s390x, riscv64).
+# Debian architectures (arm64, armhf, i386, ppc64el, s390x, riscv64); as
+# they are for the targets of other C libraries: Windows' UCRT (win64-ucrt,
+# under Wine) and static musl (musl, run here).
 
 set(CROSS_TARGETS "" CACHE STRING
-    "Targets to cross-build the programs for and test under emulation: win64 arm64 armhf i386 ppc64el s390x riscv64")
+    "Targets to cross-build the programs for and test under emulation: win64 win64-ucrt musl arm64 armhf i386 ppc64el s390x riscv64")
 
 include(ExternalProject)
 foreach(target IN LISTS CROSS_TARGETS)
@@ -24,11 +26,22 @@ foreach(target IN LISTS CROSS_TARGETS)
 endforeach()
 
 # describe_cross_target(TARGET): sets cross_system (Windows or Linux),
-# cross_folder (its build, whose bin/ holds the programs) and cross_emulator
-# (the words that run one of them here).
+# cross_folder (its build, whose bin/ holds the programs), cross_emulator
+# (the words that run one of them here, none for a program that runs as it
+# is), cross_c_library (glibc, musl, msvcrt or ucrt; musl's programs are
+# static) and cross_bits (32 or 64), as its toolchain file says.
 function(describe_cross_target target)
+  set(TARGET_BITS 64)
   include(${PROJECT_SOURCE_DIR}/cmake/toolchains/${target}.cmake)
+  if(DEFINED TARGET_C_LIBRARY)
+  elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    set(TARGET_C_LIBRARY msvcrt)
+  else()
+    set(TARGET_C_LIBRARY glibc)
+  endif()
   set(cross_system ${CMAKE_SYSTEM_NAME} PARENT_SCOPE)
   set(cross_folder ${PROJECT_BINARY_DIR}/${target} PARENT_SCOPE)
   set(cross_emulator ${CMAKE_CROSSCOMPILING_EMULATOR} PARENT_SCOPE)
+  set(cross_c_library ${TARGET_C_LIBRARY} PARENT_SCOPE)
+  set(cross_bits ${TARGET_BITS} PARENT_SCOPE)
 endfunction()

@@ -1,5 +1,6 @@
 # What goes into the packages beside the programs and their pages, and the
-# packages themselves: a .deb and a .tar.gz on Linux, a .zip on Windows.
+# packages themselves: a .deb and a .tar.gz on Linux, a .tar.gz alone of
+# musl's static programs (for any x86-64 Linux), a .zip on Windows.
 
 if(WIN32)
   # The licence and a short readme beside the programs, named so that
@@ -37,8 +38,15 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
+  if(WINDOWS_UCRT)
+    set(CPACK_SYSTEM_NAME win64-ucrt)
+  endif()
 else()
   set(CPACK_GENERATOR DEB TGZ)
+  if(TARGET_C_LIBRARY STREQUAL "musl")
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_SYSTEM_NAME linux-x86_64-static)
+  endif()
   # The .tar.gz, unpacked anywhere, opens with the README and the licence.
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/archive-top.cmake)
   set(CPACK_ARCHIVE_TOP_FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,20 +96,22 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
          "charecho: write error: No space left on device\n"},
         // coreutils tests/misc/close-stdout.sh: cat >&-
         {"output_closed", {.input = "hello\n", .close_output = true}, "charecho: write error: Bad file descriptor\n"},
-        {"output_full_line_buffered",
-         {.input = "hello\n", .output_path = "/dev/full", .output_buffering = "L"},
-         "charecho: write error: No space left on device\n"},
-        {"output_full_unbuffered",
-         {.input = "hello", .output_path = "/dev/full", .output_buffering = "0"},
-         "charecho: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
-        if (!applies_here(c.options))
-            continue;
         auto const result = run(CHARECHO, c.options);
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
         EXPECT_EQ(result.status, 1) << c.name;
+    }
+}
+
+TEST(charecho, reports_a_full_device_line_buffered_or_unbuffered)
+{
+    for (char const *buffering : {"L", "0"}) {
+        auto const result =
+            run(CHARECHO, {.input = "hello\n", .output_path = "/dev/full", .output_buffering = buffering});
+        EXPECT_EQ(result.err, "charecho: write error: No space left on device\n") << buffering;
+        EXPECT_EQ(result.status, 1) << buffering;
     }
 }
 
@@ -208,10 +211,9 @@ struct copy_case {
     std::string message; // after the two prompts
     std::string err;     // on standard error: the cause
     int status;
-    std::string output{};                 // the file that must hold a copy afterwards
-    std::string source{};                 // of this file
-    std::string absent{};                 // a file that must not exist afterwards
-    char const *not_on_windows = nullptr; // why the case cannot apply there
+    std::string output{};   // the file that must hold a copy afterwards
+    std::string source{};   // of this file
+    std::string absent{};   // a file that must not exist afterwards
 };
 
 void PrintTo(copy_case const &c, std::ostream *os) { *os << c.name; }
@@ -221,8 +223,6 @@ class filecopy_case : public filecopy_folder, public testing::WithParamInterface
 TEST_P(filecopy_case, ends_as_expected_and_never_harms_the_source)
 {
     auto const &c = GetParam();
-    if (c.not_on_windows && testing_windows_programs())
-        GTEST_SKIP() << c.not_on_windows;
     auto const result = copy(c.typed);
     EXPECT_EQ(result.out, text(prompts + c.message));
     EXPECT_EQ(diagnostic(result.err), diagnostic(c.err));
@@ -263,9 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   0,
                   "old",
-                  "empty",
-                  {},
-                  "a Windows program names no /dev/null"},
+                  "empty"},
         // coreutils tests/cp/dir-vs-file.sh; NetBSD t_cp dir_to_file.
         copy_case{"missing_source",
                   "nosuch dst\n",
@@ -311,11 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "src /\n",
                   "Can't open / for writing.\n",
                   "filecopy: /: Is a directory\n",
-                  2,
-                  {},
-                  {},
-                  {},
-                  "Wine's / is a folder of drive Z:"},
+                  2},
         // coreutils tests/cp/same-file.sh; FreeBSD cp_test matching_srctgt,
         // matching_srctgt_link: cp refuses a file copied onto itself.
         copy_case{"same_name_twice", "src src\n", "src and src are the same file.\n", "", 2},
@@ -340,8 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {},
                   {},
-                  "out",
-                  "a Windows program cannot tell a pipe by its name"}),
+                  "out"}),
     [](auto const &info) { return std::string(info.param.name); });
 
 // A name cut at 63 characters, or at a NUL byte, is refused before any file
@@ -410,8 +403,6 @@ INSTANTIATE_TEST_SUITE_P(
 // another user it could not reach a program built in a private folder.
 TEST_F(filecopy_folder, says_why_a_folder_cannot_be_written)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Wine runs the program as root, who may write anywhere";
     fs::create_directory(at("locked"));
     fs::permissions(at("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -431,8 +422,6 @@ TEST_F(filecopy_folder, says_why_a_folder_cannot_be_written)
 // all. An existing output keeps its own.
 TEST_F(filecopy_folder, gives_a_new_output_the_permissions_of_its_source)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Windows keeps no permission bits but read-only";
     struct {
         char const *name; // and the peer test it comes from
         fs::perms source;
@@ -474,8 +463,6 @@ TEST_F(filecopy_folder, gives_a_new_output_the_permissions_of_its_source)
 // tests/cat/cat-distinct-err.sh, with the streams closed).
 TEST_F(filecopy_folder, keeps_its_messages_out_of_files_when_standard_streams_are_closed)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "the Windows C runtime keeps descriptors 0 to 2 for the standard streams";
     struct {
         char const *name;
         std::string typed;
@@ -508,8 +495,6 @@ TEST_F(filecopy_folder, keeps_its_messages_out_of_files_when_standard_streams_ar
 // opening it would wait for ever. It is refused without opening it.
 TEST_F(filecopy_folder, refuses_the_fifo_of_the_names_without_waiting)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Windows has no FIFOs";
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
     std::thread writer([fifo = at("ff")] {
         int const fd = ::open(fifo.c_str(), O_WRONLY);
@@ -558,27 +543,34 @@ TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
         int status;
     } const cases[] = {
         {"closed", {}, first_prompt, scanf_error("filecopy", "Bad file descriptor"), 1},
-        {"first_name_in_part",
-         {.input = "sr", .nonblocking_input = true},
-         first_prompt,
-         scanf_error("filecopy", "Resource temporarily unavailable"),
-         1},
-        {"second_name_in_part",
-         {.input = "src cop", .nonblocking_input = true},
-         prompts,
-         scanf_error("filecopy", "Resource temporarily unavailable"),
-         2},
+        {"folder", {.input_path = "/"}, first_prompt, scanf_error("filecopy", "Is a directory"), 1},
     };
     auto const before = files();
     for (auto c : cases) {
-        if (!applies_here(c.options))
-            continue;
         c.options.directory = folder.path();
         auto const result = run(FILECOPY, c.options);
         EXPECT_EQ(result.out, text(c.out)) << c.name;
         EXPECT_EQ(result.err, c.message) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_EQ(files(), before) << c.name;
+    }
+}
+
+// Standard input non-blocking, with only part of a name there.
+TEST_F(filecopy_folder, reports_a_standard_input_that_fails_part_way)
+{
+    struct {
+        std::string typed;
+        std::string out;
+        int status;
+    } const cases[] = {{"sr", first_prompt, 1}, {"src cop", prompts, 2}};
+    auto const before = files();
+    for (auto const &c : cases) {
+        auto const result = run(FILECOPY, {.input = c.typed, .directory = folder.path(), .nonblocking_input = true});
+        EXPECT_EQ(result.out, c.out) << c.typed;
+        EXPECT_EQ(result.err, scanf_error("filecopy", "Resource temporarily unavailable")) << c.typed;
+        EXPECT_EQ(result.status, c.status) << c.typed;
+        EXPECT_EQ(files(), before) << c.typed;
     }
 }
 
@@ -595,22 +587,33 @@ TEST_F(filecopy_folder, lost_standard_output_does_not_change_the_status)
          {.input = "src dst\n", .output_path = "/dev/full"},
          "filecopy: write error: No space left on device\n"},
         {"closed", {.input = "src dst\n", .close_output = true}, "filecopy: write error: Bad file descriptor\n"},
-        {"full_line_buffered",
-         {.input = "src dst\n", .output_path = "/dev/full", .output_buffering = "L"},
-         "filecopy: write error: No space left on device\n"},
-        {"full_unbuffered",
-         {.input = "src dst\n", .output_path = "/dev/full", .output_buffering = "0"},
-         "filecopy: write error: No space left on device\n"},
     };
     for (auto c : cases) {
-        if (!applies_here(c.options))
-            continue;
         fs::remove(at("dst"));
         c.options.directory = folder.path();
         auto const result = run(FILECOPY, c.options);
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
         EXPECT_EQ(result.status, 0) << c.name;
         EXPECT_TRUE(read_file(at("dst")) == source_bytes) << c.name;
+    }
+}
+
+// The cause is the first failed write's, whatever ran since: the failed
+// prompts', not that of a message written after the copy.
+TEST_F(filecopy_folder, lost_standard_output_line_buffered_or_unbuffered)
+{
+    for (char const *buffering : {"L", "0"}) {
+        for (std::string const typed : {"nosuch dst\n", "src dst\n"}) {
+            fs::remove(at("dst"));
+            auto const result = run(FILECOPY, {.input = typed,
+                                               .directory = folder.path(),
+                                               .output_path = "/dev/full",
+                                               .output_buffering = buffering});
+            std::string const cause = typed == "nosuch dst\n" ? "filecopy: nosuch: No such file or directory\n" : "";
+            EXPECT_EQ(result.err, cause + "filecopy: write error: No space left on device\n") << buffering << typed;
+            EXPECT_EQ(result.status, typed == "src dst\n" ? 0 : 1) << buffering << typed;
+        }
+        EXPECT_TRUE(read_file(at("dst")) == source_bytes) << buffering;
     }
 }
 
@@ -636,8 +639,6 @@ TEST_F(filecopy_folder, goes_on_when_the_reader_of_its_messages_leaves)
 // An output pipe whose reader leaves mid-copy is a failed write of the copy.
 TEST_F(filecopy_folder, reports_an_output_fifo_whose_reader_leaves)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Windows has no FIFOs";
     write_file(at("big"), random_bytes());
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
     std::thread reader([fifo = at("ff")] {
@@ -694,8 +695,6 @@ TEST_F(filecopy_folder, standard_streams_named_as_files)
 // remove or replace (coreutils tests/cp/special-f.sh; FreeBSD cp_test chrdev).
 TEST_F(filecopy_folder, copies_into_a_device)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Windows has no device files";
     if (::mknod(at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         GTEST_SKIP() << "cannot make a device file (not root): " << std::strerror(errno);
     auto const result = copy("src null\n");
@@ -708,12 +707,40 @@ TEST_F(filecopy_folder, copies_into_a_device)
 // copied.
 TEST_F(filecopy_folder, copies_a_file_that_cannot_be_written)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "Windows has no /proc";
     auto const result = copy("/proc/self/exe dst\n");
     EXPECT_EQ(result.out, prompts + copied);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(read_file(at("dst")) == read_file(program_file(FILECOPY))) << "dst is not a copy of the program";
+}
+
+// A folder of the test's own made a mount point, in a mount namespace of the
+// test's own, that nothing mounted under it reaches any other namespace:
+// bound onto itself and made private. Where the folder's mount is shared,
+// the binding has already reached the mounts that share it, and is undone
+// there too; no file system is mounted in it. An empty string says why not.
+std::string private_mount_point(std::string const &folder)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return std::string("cannot mount (not root): ") + std::strerror(errno);
+    std::ifstream mounts("/proc/self/mountinfo");
+    bool shared = true; // until its line says otherwise
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mount_point, options, field;
+        fields >> id >> parent >> device >> root >> mount_point >> options;
+        if (mount_point != folder)
+            continue;
+        shared = false;
+        while (fields >> field && field != "-")
+            shared = shared || field.starts_with("shared:");
+    }
+    if (shared) {
+        ::umount(folder.c_str());
+        return "the mount that holds " + folder + " is shared with other mount namespaces, or cannot be told";
+    }
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_PRIVATE, nullptr) != 0)
+        return std::string("cannot make a mount private: ") + std::strerror(errno);
+    return "";
 }
 
 // Only a device and an inode number together name one file: files on two
@@ -721,30 +748,30 @@ TEST_F(filecopy_folder, copies_a_file_that_cannot_be_written)
 // hand out the same numbers to files made in the same order.
 TEST(filecopy, copies_between_file_systems_whatever_their_inode_numbers)
 {
-    if (testing_windows_programs())
-        GTEST_SKIP() << "mounts are made on Linux";
-    scratch_folder first;
-    scratch_folder second;
-    // The mounts are seen by this test process alone.
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", first.path().c_str(), "tmpfs", 0, "size=1m") != 0 ||
-        ::mount("tmpfs", second.path().c_str(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount file systems of its own: " << std::strerror(errno);
-    write_file(first.file("data"), "data on the first\n");
-    write_file(second.file("copy"), "an older copy\n");
+    scratch_folder mounts;
+    if (auto const why_not = private_mount_point(mounts.path()); !why_not.empty())
+        GTEST_SKIP() << why_not;
+    std::string const first = mounts.file("first");
+    std::string const second = mounts.file("second");
+    for (auto const &folder : {first, second}) {
+        fs::create_directory(folder);
+        ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    }
+    write_file(first + "/data", "data on the first\n");
+    write_file(second + "/copy", "an older copy\n");
     struct stat source;
     struct stat output;
-    ASSERT_EQ(::stat(first.file("data").c_str(), &source), 0);
-    ASSERT_EQ(::stat(second.file("copy").c_str(), &output), 0);
+    ASSERT_EQ(::stat((first + "/data").c_str(), &source), 0);
+    ASSERT_EQ(::stat((second + "/copy").c_str(), &output), 0);
     ASSERT_EQ(source.st_ino, output.st_ino) << "the two files did not get one inode number";
     ASSERT_NE(source.st_dev, output.st_dev);
 
-    auto const result = run(FILECOPY, {.input = first.file("data") + " " + second.file("copy") + "\n"});
+    auto const result = run(FILECOPY, {.input = first + "/data " + second + "/copy\n"});
     EXPECT_EQ(result.out, prompts + copied);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read_file(second.file("copy")), "data on the first\n");
-    ::umount(first.path().c_str());
-    ::umount(second.path().c_str());
+    EXPECT_EQ(read_file(second + "/copy"), "data on the first\n");
+    for (auto const &folder : {first, second, mounts.path()})
+        ::umount(folder.c_str());
 }
 
 // Endless input into an output that fails must end.

@@ -4,13 +4,16 @@
 // a message and with nothing altered: a file that the run without a fault
 // left as it was stays so. Calls that the dynamic loader makes before main
 // are out of scope: a program cannot survive or report what fails before it
-// starts.
+// starts. A static program has no loader, and its C library (musl's) no
+// frames that strace can follow back to main: every call after its start
+// is its own.
 #include "copying.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,7 +22,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <elf.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -29,7 +35,10 @@ namespace {
 // What fails in real life, and how.
 std::map<std::string, std::vector<std::string>> const realistic_errors = {
     {"read", {"EIO"}},
+    {"readv", {"EIO"}},
     {"write", {"ENOSPC", "EIO"}},
+    {"writev", {"ENOSPC", "EIO"}},
+    {"open", {"EACCES", "EMFILE", "ENOMEM"}},
     {"openat", {"EACCES", "EMFILE", "ENOMEM"}},
     {"newfstatat", {"EIO", "EOVERFLOW"}},
     {"fstat", {"EIO", "EOVERFLOW"}},
@@ -92,11 +101,31 @@ struct fault {
 
 std::string describe(fault const &f) { return f.call + ":error=" + f.error + ":when=" + std::to_string(f.occurrence); }
 
+// Whether a program of this machine's kind starts with no dynamic loader.
+bool is_static_program(std::string const &path)
+{
+    std::string const bytes = read_file(path);
+    Elf64_Ehdr header;
+    if (bytes.size() < sizeof header)
+        return false;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::size_t const at = header.e_phoff + std::size_t{header.e_phentsize} * i;
+        if (at + sizeof segment > bytes.size())
+            return false;
+        std::memcpy(&segment, bytes.data() + at, sizeof segment);
+        if (segment.p_type == PT_INTERP)
+            return false;
+    }
+    return true;
+}
+
 // The calls of the program's own code in a trace of strace -k: those with
-// main or exit on their stack. Where one call recurs more than twelve times
-// (a copy's reads and writes), the first three, three between and the last
-// two.
-std::vector<fault> faults_of(std::string const &trace_path)
+// main or exit on their stack, or every one after the start of a static
+// program. Where one call recurs more than twelve times (a copy's reads and
+// writes), the first three, three between and the last two.
+std::vector<fault> faults_of(std::string const &trace_path, bool every_call)
 {
     std::ifstream trace(trace_path);
     std::map<std::string, int> seen;
@@ -115,6 +144,10 @@ std::vector<fault> faults_of(std::string const &trace_path)
         call = line.substr(0, line.find('('));
         occurrence = ++seen[call];
         counted = false;
+        if (every_call && call != "execve") {
+            in_scope[call].push_back(occurrence);
+            counted = true;
+        }
     }
     std::vector<fault> faults;
     for (auto const &[name, occurrences] : in_scope) {
@@ -195,7 +228,7 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
     for (auto const &link : s.links)
         start[link] = start.at("src");
 
-    auto const faults = faults_of(trace);
+    auto const faults = faults_of(trace, is_static_program(program_file(s.program)));
     ASSERT_FALSE(faults.empty()) << "no call of the program's own in " << trace;
     std::cout << s.name << ": " << faults.size() << " runs, each with one call failing\n";
     for (auto const &f : faults) {
@@ -214,7 +247,7 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
         }
         // A message that cannot be written to standard error is all that a
         // program can lose there.
-        bool const message_lost = injected.rfind("write(2,", 0) == 0;
+        bool const message_lost = injected.rfind("write(2,", 0) == 0 || injected.rfind("writev(2,", 0) == 0;
         ASSERT_FALSE(result.hung) << why << ": hung";
         ASSERT_LT(result.status, 128) << why << ": ended by signal " << result.status - 128 << "\n" << result.err;
 
@@ -255,16 +288,23 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
     }
 }
 
-// Which call of a kind, counted as strace counts them, is the first whose
-// line in a trace holds words; 0 where none does.
-int first_occurrence(std::string const &trace_path, std::string const &call, std::string const &words)
+// Which call of the kinds named, by commas, and which of its kind, counted as
+// strace counts them, is the first whose line in a trace holds words; 0
+// where none does.
+std::pair<std::string, int> first_occurrence(std::string const &trace_path, std::string const &calls,
+                                             std::string const &words)
 {
     std::ifstream trace(trace_path);
-    int count = 0;
-    for (std::string line; std::getline(trace, line);)
-        if (line.rfind(call + "(", 0) == 0 && (++count, line.find(words) != std::string::npos))
-            return count;
-    return 0;
+    std::map<std::string, int> counts;
+    for (std::string line; std::getline(trace, line);) {
+        std::string const call = line.substr(0, line.find('('));
+        if (("," + calls + ",").find("," + call + ",") == std::string::npos)
+            continue;
+        ++counts[call];
+        if (line.find(words) != std::string::npos)
+            return {call, counts[call]};
+    }
+    return {"", 0};
 }
 
 // A close of standard output that fails, as on NFS or FUSE, where the data
@@ -295,72 +335,118 @@ TEST(standard_output, a_close_that_fails_is_reported)
                             .output_path = folder.file("out")};
         ASSERT_EQ(run(c.program, options).status, 0) << c.program;
         // What runs after main may open and close descriptor 1 again.
-        int const occurrence = first_occurrence(trace, "close", "close(1)");
+        int const occurrence = first_occurrence(trace, "close", "close(1)").second;
         ASSERT_GT(occurrence, 0) << c.program << " never closed its standard output";
         options.tracer = under_strace(trace, "close", {"close:error=EIO:when=" + std::to_string(occurrence)});
         auto const result = run(c.program, options);
-        EXPECT_EQ(result.err, c.message) << c.program;
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.program;
         EXPECT_EQ(result.status, c.status) << c.program;
     }
 }
 
-// Failures that strace's realistic errors do not reach, made where they
-// matter: filecopy's output stream that cannot be made (as when memory runs
-// out: here its fcntl fails) leaves no file behind, or says that it could
-// not remove it; a closed standard stream that cannot be kept from the files
-// (no descriptor left for the null device) stops the copy before any file
-// is opened.
-TEST(filecopy, failures_around_its_files_are_reported)
+// A prompt whose write fails, as on a file system that fails once, while
+// later writes succeed: the write error named at the end is the prompt's,
+// not that of whatever failed since.
+TEST(standard_output, the_cause_of_a_lost_prompt_is_kept)
 {
-    std::string const older = "an older file\n";
     struct {
-        char const *name;
-        std::string output; // named second: dst is new, old exists
-        bool close_output;
-        char const *call; // the first call of its kind whose line holds words fails
-        char const *words;
-        char const *error;
-        char const *also; // a call that fails every time, or nullptr
+        char const *program;
+        std::string typed;
+        char const *prompt;
         std::string err;
         int status;
     } const cases[] = {
+        {NUMBERREPORT, "abc\n", "Enter a number", "numberreport: write error: Input/output error\n", 1},
+        {FILECOPY, "nosuch dst\n", "Enter name of file",
+         "filecopy: nosuch: No such file or directory\nfilecopy: write error: Input/output error\n", 1},
+    };
+    for (auto const &c : cases) {
+        scratch_folder folder;
+        std::string const trace = folder.file("trace");
+        run_options options{.tracer = under_strace(trace, "write,writev"),
+                            .input = c.typed,
+                            .directory = folder.path(),
+                            .output_path = folder.file("out")};
+        run(c.program, options);
+        auto const [call, occurrence] = first_occurrence(trace, "write,writev", c.prompt);
+        ASSERT_GT(occurrence, 0) << c.program << " wrote no prompt";
+        options.tracer = under_strace(trace, call, {call + ":error=EIO:when=" + std::to_string(occurrence)});
+        auto const result = run(c.program, options);
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.err)) << c.program;
+        EXPECT_EQ(result.status, c.status) << c.program;
+    }
+}
+
+// A run of filecopy in which the first call of a kind whose line holds words
+// fails, with each call of also, where not nullptr, failing every time.
+struct targeted_fault {
+    char const *name;
+    std::string output; // named second: dst is new, old exists
+    bool close_output;
+    char const *call; // or calls, by commas: those traced
+    char const *words;
+    char const *error;
+    char const *also;
+    std::string err;
+    int status;
+};
+
+// Runs filecopy with the fault: once to find the call, once with it
+// failing. Only a file that could not be removed is left, empty.
+void expect_reported(targeted_fault const &c)
+{
+    std::string const older = "an older file\n";
+    scratch_folder folder;
+    write_file(folder.file("src"), source_bytes);
+    write_file(folder.file("old"), older);
+    std::string const trace = folder.file("trace");
+    std::string const calls = c.call + (c.also ? std::string(",") + c.also : "");
+    run_options options{.tracer = under_strace(trace, calls),
+                        .input = "src " + c.output + "\n",
+                        .directory = folder.path(),
+                        .close_output = c.close_output};
+    ASSERT_EQ(run(FILECOPY, options).status, 0) << c.name;
+    auto const [call, occurrence] = first_occurrence(trace, c.call, c.words);
+    ASSERT_GT(occurrence, 0) << c.name << ": no " << c.words;
+    std::filesystem::remove(folder.file("dst"));
+    write_file(folder.file("old"), older);
+    std::vector<std::string> injections{call + ":error=" + c.error + ":when=" + std::to_string(occurrence)};
+    if (c.also)
+        injections.push_back(std::string(c.also) + ":error=EIO");
+    options.tracer = under_strace(trace, calls, injections);
+    auto const result = run(FILECOPY, options);
+    EXPECT_EQ(diagnostic(result.err), diagnostic(c.err)) << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(std::filesystem::exists(folder.file("dst")), c.also != nullptr) << c.name;
+    EXPECT_EQ(read_file(folder.file("old")), older) << c.name;
+    EXPECT_TRUE(read_file(folder.file("src")) == source_bytes) << c.name;
+}
+
+// Failures that strace's realistic errors do not reach, made where they
+// matter: filecopy's output stream that cannot be made (as when memory runs
+// out: here the fcntl of glibc's fdopen fails) leaves no file behind, or
+// says that it could not remove it.
+TEST(filecopy, an_output_stream_that_cannot_be_made_is_reported)
+{
+    targeted_fault const cases[] = {
         {"stream_not_made", "dst", false, "fcntl", "F_GETFL", "ENOMEM", nullptr,
          "filecopy: dst: Cannot allocate memory\n", 2},
         {"stream_not_made_nor_file_removed", "dst", false, "fcntl", "F_GETFL", "ENOMEM", "unlink",
          "filecopy: dst: Cannot allocate memory\nfilecopy: dst: cannot remove it again: Input/output error\n", 2},
         {"stream_not_made_over_an_existing_file", "old", false, "fcntl", "F_GETFL", "ENOMEM", nullptr,
          "filecopy: old: Cannot allocate memory\n", 2},
-        {"null_device_not_opened", "dst", true, "openat", "\"/dev/null\"", "EMFILE", nullptr,
-         "filecopy: a closed standard stream cannot be kept from the files: Too many open files\n", 2},
     };
-    for (auto const &c : cases) {
-        scratch_folder folder;
-        write_file(folder.file("src"), source_bytes);
-        write_file(folder.file("old"), older);
-        std::string const trace = folder.file("trace");
-        std::string const calls = c.call + (c.also ? std::string(",") + c.also : "");
-        run_options options{.tracer = under_strace(trace, calls),
-                            .input = "src " + c.output + "\n",
-                            .directory = folder.path(),
-                            .close_output = c.close_output};
-        ASSERT_EQ(run(FILECOPY, options).status, 0) << c.name;
-        int const occurrence = first_occurrence(trace, c.call, c.words);
-        ASSERT_GT(occurrence, 0) << c.name << ": no " << c.words;
-        std::filesystem::remove(folder.file("dst"));
-        write_file(folder.file("old"), older);
-        std::vector<std::string> injections{std::string(c.call) + ":error=" + c.error +
-                                            ":when=" + std::to_string(occurrence)};
-        if (c.also)
-            injections.push_back(std::string(c.also) + ":error=EIO");
-        options.tracer = under_strace(trace, calls, injections);
-        auto const result = run(FILECOPY, options);
-        EXPECT_EQ(result.err, c.err) << c.name;
-        EXPECT_EQ(result.status, c.status) << c.name;
-        // Only a file that could not be removed is left, empty.
-        EXPECT_EQ(std::filesystem::exists(folder.file("dst")), c.also != nullptr) << c.name;
-        EXPECT_EQ(read_file(folder.file("old")), older) << c.name;
-        EXPECT_TRUE(read_file(folder.file("src")) == source_bytes) << c.name;
-    }
+    for (auto const &c : cases)
+        expect_reported(c);
+}
+
+// A closed standard stream that cannot be kept from the files (no
+// descriptor left for the null device) stops the copy before any file is
+// opened.
+TEST(filecopy, a_closed_standard_stream_that_cannot_be_kept_from_the_files_is_reported)
+{
+    expect_reported({"null_device_not_opened", "dst", true, "open,openat", "\"/dev/null\"", "EMFILE", nullptr,
+                     "filecopy: a closed standard stream cannot be kept from the files: Too many open files\n", 2});
 }
 
 std::map<std::string, std::string> const source = {{"src", source_bytes}};

@@ -104,19 +104,23 @@ TEST(formattour, lost_output_is_reported_with_status_1)
     } const cases[] = {
         {{.input = "", .output_path = "/dev/full"}, "formattour: write error: No space left on device\n"},
         {{.input = "", .close_output = true}, "formattour: write error: Bad file descriptor\n"},
-        // A later flush of a line-buffered or unbuffered stream succeeds
-        // after a failed write: only the error indicator remembers it.
-        {{.input = "", .output_path = "/dev/full", .output_buffering = "L"},
-         "formattour: write error: No space left on device\n"},
-        {{.input = "", .output_path = "/dev/full", .output_buffering = "0"},
-         "formattour: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
-        if (!applies_here(c.options))
-            continue;
         auto const result = run(FORMATTOUR, c.options);
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);
+    }
+}
+
+// A later flush of a line-buffered or unbuffered stream succeeds after a
+// failed write: only the error indicator remembers it, and only the failed
+// write's errno its cause.
+TEST(formattour, lost_output_is_reported_line_buffered_or_unbuffered)
+{
+    for (char const *buffering : {"L", "0"}) {
+        auto const result = run(FORMATTOUR, {.input = "", .output_path = "/dev/full", .output_buffering = buffering});
+        EXPECT_EQ(result.err, "formattour: write error: No space left on device\n") << buffering;
+        EXPECT_EQ(result.status, 1) << buffering;
     }
 }
 

@@ -2,22 +2,34 @@
 # Fails unless each program needs only what every system has: the C library
 # on Linux (the NEEDED entries of an ELF file), and the dynamic loader that
 # starts the program where glibc keeps the stack guard in it (arm64, armhf,
-# riscv64); KERNEL32 and the C runtime on Windows (the import table of a PE
-# file). A file that the tool cannot read, or that names no library at all,
-# fails too.
+# riscv64); nothing at all for a static program (no dynamic section, no
+# loader); KERNEL32 and the C runtime on Windows (the import table of a PE
+# file), msvcrt or the Universal C Runtime, whose parts are the
+# api-ms-win-crt DLLs. A file that the tool cannot read, or that names no
+# library at all, fails too.
 #
-#   imports_check.sh elf|pe PROGRAM...
+#   imports_check.sh elf|static|pe-msvcrt|pe-ucrt PROGRAM...
 set -uo pipefail
 
 case ${1:-} in
 elf)
   allowed() { echo libc.so.6 "$(readelf -l "$1" | sed -n 's|.*Requesting program interpreter: .*/\(.*\)]$|\1|p')"; }
   imports() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'; } ;;
-pe)
+static)
+  allowed() { :; }
+  # "static" for an ELF file with neither, which names itself in place of
+  # libraries.
+  imports() {
+    readelf -h "$1" >/dev/null && ! readelf -l "$1" | grep -Eq '^ +(INTERP|DYNAMIC) ' && echo static
+  } ;;
+pe-msvcrt)
   allowed() { echo KERNEL32.dll msvcrt.dll; }
   imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; } ;;
+pe-ucrt)
+  allowed() { echo KERNEL32.dll ucrtbase.dll 'api-ms-win-crt-*-l1-1-0.dll'; }
+  imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; } ;;
 *)
-  echo "usage: $0 elf|pe PROGRAM..." >&2
+  echo "usage: $0 elf|static|pe-msvcrt|pe-ucrt PROGRAM..." >&2
   exit 2 ;;
 esac
 kind=$1
@@ -30,12 +42,14 @@ for program; do
     status=1
     continue
   fi
-  allowed=$(allowed "$program")
   for name in $names; do
-    case " $allowed " in
-    *" $name "*) ;;
-    *) echo "$program needs $name"; status=1 ;;
-    esac
+    [ "$kind/$name" = static/static ] && continue
+    found=
+    for pattern in $(allowed "$program"); do
+      # shellcheck disable=SC2254 # the allowed names are patterns
+      case $name in $pattern) found=1 ;; esac
+    done
+    [ -n "$found" ] || { echo "$program needs $name"; status=1; }
   done
   echo "$program:" $names
 done

@@ -92,8 +92,7 @@ TEST(filecopy, refuses_a_file_over_2_gib_named_twice)
 
 TEST(filecopy, copies_a_file_over_2_gib)
 {
-    if (!is_32_bit_program(program_file(FILECOPY)))
-        GTEST_SKIP() << "the programs under test are no 32-bit ones";
+    ASSERT_TRUE(is_32_bit_program(program_file(FILECOPY))) << "registered for 32-bit programs alone";
     scratch_folder folder;
     large_file const big(folder.file("big"), (1LL << 31) + (1 << 16));
     // Into a pipe that checks it as it comes, so that the copy takes no room.

@@ -2,17 +2,23 @@
 # Plants each fault of the table below, one at a time, in a scratch copy of
 # the sources, builds the programs from it and runs the tests of the program
 # that the fault is planted in against them: the test programs of a build
-# tree, told where the programs are (--programs). The Windows faults are
-# built with mingw-w64 and tested under Wine, with the test programs of a
-# build tree that has the win64 target. Fails naming every fault that the
-# tests let through, every fault that does not build, and every line of the
-# table that no longer matches the code.
+# tree, told where the programs are (--programs). A fault whose tests are
+# those of a cross target (win64/, win64-ucrt/, musl/) is built with that
+# target's toolchain and tested as the target's programs are (the Windows
+# ones under Wine), with the test programs of a build tree that has the
+# target among its CROSS_TARGETS. The faults of each target are planted at
+# the same time as the others, each in a scratch copy of its own.
+#
+# It counts the faults planted, caught and survived, and those not planted,
+# with the reason (a line of the table that no longer matches the code, a
+# fault that does not build, a target that cannot be built or run here),
+# and fails unless every fault was planted and caught.
 #
 # Before the faults, the tests must pass against the unchanged copy; with
 # --tested, where they have just passed against these sources (as in CI),
 # that run is left out.
 #
-#   mutation_check.sh [--tested] BUILD_DIR [WINDOWS_BUILD_DIR]
+#   mutation_check.sh [--tested] BUILD_DIR
 set -uo pipefail
 
 tested=
@@ -20,17 +26,17 @@ if [ "${1:-}" = --tested ]; then
   tested=yes
   shift
 fi
-if (($# < 1 || $# > 2)); then
-  echo "usage: $0 [--tested] BUILD_DIR [WINDOWS_BUILD_DIR]" >&2
+if (($# != 1)); then
+  echo "usage: $0 [--tested] BUILD_DIR" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-native_tests=$(realpath "$1")/tests
-windows_tests=${2:+$(realpath "$2")/tests}
+build_dir=$(realpath "$1")
+tests_dir=$build_dir/tests
 work=$(mktemp -d)
 
-# The tests of each program, as test program=GoogleTest filter; win64/ runs
-# the test program against the Windows programs under Wine.
+# The tests of each program, as test program=GoogleTest filter; TARGET/ runs
+# the test program against the programs of a cross target.
 tour='formattour_test=*'
 reports='numberreport_test=*'
 charecho='charcopy_test=charecho*:copies_into*'
@@ -48,10 +54,28 @@ faults=(
   "$tour"
 
   formattour/formattour.cpp
-  '    __builtin_printf("This%n is fun.%n\n", &c1, &c2);'
-  '    std::printf("This%n is fun.%n\n", &c1, &c2);'
+  '    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) >= 0) {'
+  '    if (std::printf("This%n is fun.%n\n", &c1, &c2) >= 0) {'
   'formattour ends where a hardened printf cannot read /proc/self/maps'
   "${injected}formattour*"
+
+  formattour/formattour.cpp
+  '    allow_percent_n();'
+  '    // allow_percent_n();'
+  'formattour does not ask for %n where the C runtime wants it asked'
+  'win64-ucrt/formattour_test=*'
+
+  formattour/formattour.cpp
+  '    } else if (!std::ferror(stdout)) {'
+  '    } else if (false) {'
+  'formattour ends with status 0 after a refused printf'
+  'win64-ucrt/windows_test=universal_c_runtime.*'
+
+  numberreport/numberreport.cpp
+  '        if (int const error = prompt_lost ? prompt_error : errno; error == 0)'
+  '        if (int const error = prompt_lost ? errno + 0 * prompt_error : errno; error == 0)'
+  'numberreport names the cause of a later call, not of the lost prompt'
+  'fault_test=standard_output.*'
 
   numberreport/fixedreport.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
@@ -210,10 +234,22 @@ faults=(
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF)'
-  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF)'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'filecopy trusts a later flush and misses a lost message'
   "$filecopy"
+
+  charcopy/filecopy.cpp
+  '        if (int const error = output.lost ? output.error : errno; error == 0)'
+  '        if (int const error = output.lost ? errno : errno; error == 0)'
+  'filecopy names the cause of a later call, not of the lost prompt'
+  'fault_test=standard_output.*'
+
+  charcopy/filecopy.cpp
+  '    if ((std::fputs(prompt, stdout) == EOF || std::fflush(stdout) == EOF) && !output.lost)'
+  '    if (std::fputs(prompt, stdout) == EOF && !output.lost)'
+  'filecopy waits for a name before its prompt is shown, where the C library does not flush it'
+  'musl/terminal_test=*filecopy*'
 
   charcopy/filecopy.cpp
   '        std::fprintf(stderr, "filecopy: %s: %s\n", name, std::strerror(error));'
@@ -270,8 +306,8 @@ faults=(
   'fault_test=filecopy.*'
 
   charcopy/filecopy.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF)'
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout))'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   'filecopy misses an error that only the close of standard output sees'
   'fault_test=standard_output.*'
 
@@ -362,128 +398,145 @@ faults=(
 )
 
 wine64=/usr/lib/wine/wine64
-wine_words=(env "WINEPREFIX=$work/wine" WINEDEBUG=-all LC_ALL=C.UTF-8 "$wine64")
+wine_words() { echo env "WINEPREFIX=$work/$1/wine" WINEDEBUG=-all LC_ALL=C.UTF-8 "$wine64"; }
 cleanup() {
-  [ -z "$windows_tests" ] || "$source_dir/tests/wine_session.sh" stop "${wine_words[@]}" >/dev/null 2>&1
+  local group
+  for group in win64 win64-ucrt; do
+    [ -d "$work/$group/wine" ] && "$source_dir/tests/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The faults for the native programs and those for the Windows programs are
-# planted at the same time, each group in a scratch copy of its own.
-group_of() { if [[ $1 == *win64/* ]]; then echo win64; else echo native; fi; }
+# The group of a fault, from its tests: native or a cross target.
+group_of() { if [[ $1 == */* && ${1%%/*} != *=* ]]; then echo "${1%%/*}"; else echo native; fi; }
+is_windows() { [[ $1 == win64* ]]; }
 
-# Prepares a group's copy and builds its programs.
+# The flags that tell the test runner where a group's programs are and what
+# they are.
+runner_flags() {
+  local group=$1
+  echo "--programs=$work/$group/build/bin"
+  case $group in
+  win64) echo --system=windows --c-library=msvcrt $(wine_words "$group" | sed 's/[^ ]*/--wrapper=&/g') ;;
+  win64-ucrt) echo --system=windows --c-library=ucrt $(wine_words "$group" | sed 's/[^ ]*/--wrapper=&/g') ;;
+  musl) echo --c-library=musl ;;
+  esac
+}
+
+# Why a group's faults cannot be planted here, if they cannot.
+unavailable() {
+  local group=$1
+  if [ "$group" != native ] && [ ! -d "$build_dir/$group" ]; then
+    echo "$build_dir was configured without the $group target (CROSS_TARGETS)"
+  fi
+}
+
+# Prepares a group's copy and builds its programs (the stand-ins of the
+# tests too, for a cross target).
 prepare() {
-  local group=$1 dir=$work/$1
+  local group=$1 dir=$work/$1 flags=(-DBUILD_TESTING=OFF)
   mkdir -p "$dir/src"
   tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
-  if [ "$group" = native ]; then
-    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-      -DBUILD_TESTING=OFF && cmake --build "$dir/build"
-  else
-    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-      -DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/win64.cmake" && cmake --build "$dir/build" &&
-      "$source_dir/tests/wine_session.sh" start "${wine_words[@]}"
+  [ "$group" = native ] || flags=(-DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
+  cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    "${flags[@]}" && cmake --build "$dir/build" || return 1
+  if is_windows "$group"; then
+    "$source_dir/tests/wine_session.sh" start $(wine_words "$group")
   fi
 }
 
 # Runs the tests of a selection, with more GoogleTest flags; fails when one
 # fails.
 run_tests() {
-  local status=0 test program filter
+  local status=0 test program filter group
   for test in $1; do
-    program=${test%%=*} filter=${test#*=}
-    if [[ $program == win64/* ]]; then
-      "$windows_tests/${program#win64/}" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" \
-        --programs="$work/win64/build/bin" --system=windows "${wine_words[@]/#/--wrapper=}" || status=1
-    else
-      "$native_tests/$program" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" \
-        --programs="$work/native/build/bin" || status=1
-    fi
+    group=$(group_of "$test")
+    program=${test#"$group"/} && program=${program%%=*} filter=${test#*=}
+    # Less the tests that cannot apply to the group's programs, as the build
+    # registers them.
+    filter+=$(<"$tests_dir/not_registered_$group")
+    # shellcheck disable=SC2046 # the flags are words
+    "$tests_dir/$program" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" $(runner_flags "$group") || status=1
   done
   return $status
 }
 
-# Builds the programs that the selection tests; for Windows, the builds that
-# stand in for other file systems only where it needs them.
+# Builds the programs that the selection tests; for a cross target, the
+# stand-ins of the tests only where it needs them.
 build_for() {
-  if [[ $1 == *win64/windows_test* ]]; then
-    cmake --build "$work/win64/build"
-  elif [[ $1 == *win64/* ]]; then
-    cmake --build "$work/win64/build" --target formattour fixedreport numberreport charecho filecopy
+  local group
+  group=$(group_of "$1")
+  if [ "$group" = native ] || [[ $1 == */windows_test* ]]; then
+    cmake --build "$work/$group/build"
   else
-    cmake --build "$work/native/build"
+    cmake --build "$work/$group/build" --target formattour fixedreport numberreport charecho filecopy
   fi
 }
 
 # Plants the faults of a group one at a time, writing a line for each, and
-# the count of those not caught to the file failures.
+# the counts caught, survived and not planted to the file counts.
 plant() {
-  local group=$1 dir=$work/$1 failures=0 selections=() i
+  local group=$1 dir=$work/$1 caught=0 survived=0 missed=0 selections=() i why
   for ((i = 4; i < ${#faults[@]}; i += 5)); do
     [ "$(group_of "${faults[i]}")" = "$group" ] && selections+=("${faults[i]}")
   done
-  if ! prepare "$group" >"$dir.log" 2>&1; then
+  why=$(unavailable "$group")
+  if [ -z "$why" ] && ! prepare "$group" >"$dir.log" 2>&1; then
     cat "$dir.log"
-    echo "mutation_check: the unchanged sources do not build ($group)"
-    echo 1 >"$dir/failures"
-    return
+    why="the unchanged sources do not build, or their programs do not start, for $group"
   fi
-  if [ -z "$tested" ] && ! run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)" >"$dir.log" 2>&1; then
+  if [ -z "$why" ] && [ -z "$tested" ] &&
+    ! run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)" >"$dir.log" 2>&1; then
     cat "$dir.log"
-    echo "mutation_check: the tests fail on the unchanged sources ($group)"
-    echo 1 >"$dir/failures"
-    return
+    why="the tests fail on the unchanged sources ($group)"
   fi
   for ((i = 0; i < ${#faults[@]}; i += 5)); do
     local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]} tests=${faults[i + 4]}
     [ "$(group_of "$tests")" = "$group" ] || continue
+    if [ -n "$why" ]; then
+      echo "NOT PLANTED  $what: $why"
+      missed=$((missed + 1))
+      continue
+    fi
     local path=$dir/src/$file count text
     count=$(grep -cxF -- "$line" "$path")
     if [ "$count" != 1 ]; then
-      echo "STALE     $file: the line is there $count times: $line"
-      failures=$((failures + 1))
+      echo "NOT PLANTED  $what: the line is in $file $count times, not once: $line"
+      missed=$((missed + 1))
       continue
     fi
     cp "$path" "$dir/original"
     text=$(<"$path")
     printf '%s\n' "${text/"$line"/"$changed"}" >"$path"
     if ! build_for "$tests" >"$dir.log" 2>&1; then
-      echo "NO BUILD  $what"
-      failures=$((failures + 1))
+      echo "NOT PLANTED  $what: it does not build"
+      missed=$((missed + 1))
     elif run_tests "$tests" --gtest_fail_fast >"$dir.log" 2>&1; then
-      echo "SURVIVED  $what"
-      failures=$((failures + 1))
+      echo "SURVIVED     $what"
+      survived=$((survived + 1))
     else
-      echo "caught    $what"
+      echo "caught       $what"
+      caught=$((caught + 1))
     fi
     # Built again by the next fault's build, which finds the file newer.
     cp "$dir/original" "$path"
   done
-  echo "$failures" >"$dir/failures"
+  echo "$caught $survived $missed" >"$dir/counts"
 }
 
-windows_faults=0
-for ((i = 4; i < ${#faults[@]}; i += 5)); do
-  [ "$(group_of "${faults[i]}")" = win64 ] && windows_faults=$((windows_faults + 1))
+groups=$(for ((i = 4; i < ${#faults[@]}; i += 5)); do group_of "${faults[i]}"; done | sort -u)
+for group in $groups; do
+  mkdir "$work/$group"
+  plant "$group" >"$work/$group.out" &
 done
-mkdir "$work/native" "$work/win64"
-if [ -n "$windows_tests" ]; then
-  plant win64 >"$work/win64.out" &
-fi
-plant native
-if [ -n "$windows_tests" ]; then
-  wait
-  cat "$work/win64.out"
-  failures=$(($(<"$work/native/failures") + $(<"$work/win64/failures")))
-  planted=$((${#faults[@]} / 5))
-else
-  echo "skipped   the $windows_faults Windows faults: no Windows build given"
-  failures=$(<"$work/native/failures")
-  planted=$((${#faults[@]} / 5 - windows_faults))
-fi
+wait
+caught=0 survived=0 missed=0
+for group in $groups; do
+  cat "$work/$group.out"
+  read -r c s m <"$work/$group/counts"
+  caught=$((caught + c)) survived=$((survived + s)) missed=$((missed + m))
+done
 
-echo "$planted faults planted, $failures not caught; each caught one counts as passed"
-echo "mutation_check: $((planted - failures)) passed, $failures failed"
-[ "$failures" = 0 ]
+echo "mutation_check: $((${#faults[@]} / 5)) faults: $((caught + survived)) planted, $caught caught, $survived survived, $missed not planted"
+[ "$survived" = 0 ] && [ "$missed" = 0 ]

@@ -87,7 +87,7 @@ TEST(numberreport, says_so_when_no_number_was_read)
 }
 
 // A failed read may have cut the number short: 125 typed in two parts is not
-// 12. Standard input closed, or non-blocking with only part of the number there.
+// 12. Standard input closed, or a folder.
 TEST(numberreport, reports_a_failing_standard_input_instead_of_a_number)
 {
     struct {
@@ -95,16 +95,24 @@ TEST(numberreport, reports_a_failing_standard_input_instead_of_a_number)
         std::string message;
     } const cases[] = {
         {{}, scanf_error("numberreport", "Bad file descriptor")},
-        {{.input = "12", .nonblocking_input = true}, scanf_error("numberreport", "Resource temporarily unavailable")},
-        {{.input = "\n\n", .nonblocking_input = true}, scanf_error("numberreport", "Resource temporarily unavailable")},
+        {{.input_path = "/"}, scanf_error("numberreport", "Is a directory")},
     };
     for (auto const &c : cases) {
-        if (!applies_here(c.options))
-            continue;
         auto const result = run(NUMBERREPORT, c.options);
         EXPECT_EQ(result.out, text(prompt)) << c.message;
         EXPECT_EQ(result.err, c.message);
         EXPECT_EQ(result.status, 1);
+    }
+}
+
+// Standard input non-blocking, with only part of the number there.
+TEST(numberreport, reports_a_standard_input_that_fails_part_way)
+{
+    for (std::string const input : {"12", "\n\n"}) {
+        auto const result = run(NUMBERREPORT, {.input = input, .nonblocking_input = true});
+        EXPECT_EQ(result.out, prompt) << input;
+        EXPECT_EQ(result.err, scanf_error("numberreport", "Resource temporarily unavailable")) << input;
+        EXPECT_EQ(result.status, 1) << input;
     }
 }
 
@@ -113,7 +121,7 @@ TEST(number_report_programs, report_lost_output_with_status_1)
     struct {
         char const *program;
         run_options options;
-        char const *message;
+        std::string message;
     } const cases[] = {
         {FIXEDREPORT, {.input = "", .output_path = "/dev/full"}, "fixedreport: write error: No space left on device\n"},
         {FIXEDREPORT, {.input = "", .close_output = true}, "fixedreport: write error: Bad file descriptor\n"},
@@ -124,28 +132,43 @@ TEST(number_report_programs, report_lost_output_with_status_1)
          {.input = "abc\n", .output_path = "/dev/full"},
          "numberreport: write error: No space left on device\n"},
         {NUMBERREPORT, {.input = "6.5\n", .close_output = true}, "numberreport: write error: Bad file descriptor\n"},
-        // A later flush of a line-buffered or unbuffered stream succeeds
-        // after a failed write: only the error indicator remembers it.
-        {FIXEDREPORT,
-         {.input = "", .output_path = "/dev/full", .output_buffering = "L"},
-         "fixedreport: write error: No space left on device\n"},
-        {FIXEDREPORT,
-         {.input = "", .output_path = "/dev/full", .output_buffering = "0"},
-         "fixedreport: write error: No space left on device\n"},
+        // The prompt lost, then the read failed: the cause is the write's.
         {NUMBERREPORT,
-         {.input = "6.5\n", .output_path = "/dev/full", .output_buffering = "L"},
-         "numberreport: write error: No space left on device\n"},
-        {NUMBERREPORT,
-         {.input = "6.5\n", .output_path = "/dev/full", .output_buffering = "0"},
-         "numberreport: write error: No space left on device\n"},
+         {.input_path = "/", .output_path = "/dev/full"},
+         scanf_error("numberreport", "Is a directory") + "numberreport: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
-        if (!applies_here(c.options))
-            continue;
         auto const result = run(c.program, c.options);
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);
     }
+}
+
+// A later flush of a line-buffered or unbuffered stream succeeds after a
+// failed write: only the error indicator remembers it, and only the failed
+// write's errno its cause, whatever ran since.
+TEST(number_report_programs, report_lost_output_line_buffered_or_unbuffered)
+{
+    struct {
+        char const *program;
+        std::string input;
+        char const *message;
+    } const cases[] = {
+        {FIXEDREPORT, "", "fixedreport: write error: No space left on device\n"},
+        {NUMBERREPORT, "6.5\n", "numberreport: write error: No space left on device\n"},
+        {NUMBERREPORT, "abc\n", "numberreport: write error: No space left on device\n"},
+    };
+    for (auto const &c : cases) {
+        for (char const *buffering : {"L", "0"}) {
+            auto const result =
+                run(c.program, {.input = c.input, .output_path = "/dev/full", .output_buffering = buffering});
+            EXPECT_EQ(result.err, c.message) << c.input << buffering;
+            EXPECT_EQ(result.status, 1) << c.input << buffering;
+        }
+    }
+    // The read failed after the lost prompt, and its cause was reported.
+    auto const result = run(NUMBERREPORT, {.input_path = "/", .output_path = "/dev/full", .output_buffering = "L"});
+    EXPECT_EQ(result.err, "numberreport: read error: Is a directory\nnumberreport: write error: No space left on device\n");
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,7 @@ struct spawn_setup {
 struct target_options {
     std::string programs;                                 // empty: the programs built here
     bool windows = false;                                 // NAME.exe, run by Wine
+    std::string c_library = "glibc";                      // glibc, musl, msvcrt or ucrt
     std::vector<std::string> wrapper;                     // in front of each program
     std::vector<std::string> buffering{"stdbuf", "-o%s"}; // sets the buffering of standard output
 };
@@ -118,6 +121,8 @@ bool take_target_flags(int &argc, char **argv)
             options.programs = *v;
         } else if (auto const v = value("system"); v && *v == "windows") {
             options.windows = true;
+        } else if (auto const v = value("c-library")) {
+            options.c_library = *v;
         } else if (auto const v = value("wrapper")) {
             options.wrapper.push_back(*v);
         } else if (auto const v = value("buffering")) {
@@ -129,7 +134,8 @@ bool take_target_flags(int &argc, char **argv)
             argv[kept++] = argv[i];
         }
     }
-    if (options.windows && !buffering_given)
+    // No stdbuf reaches a Windows C runtime or a static program.
+    if ((options.windows || options.c_library == "musl") && !buffering_given)
         options.buffering.clear();
     bool const all_taken = kept == 1;
     argc = kept;
@@ -168,6 +174,8 @@ std::vector<std::string> command(std::string const &program, run_options const &
     auto const in_front = wrapper();
     words.insert(words.end(), in_front.begin(), in_front.end());
     if (!options.output_buffering.empty()) {
+        if (target().buffering.empty())
+            throw std::invalid_argument("the buffering of these programs cannot be set from outside");
         for (std::string word : target().buffering) {
             if (auto const at = word.find("%s"); at != std::string::npos)
                 word.replace(at, 2, options.output_buffering);
@@ -180,12 +188,6 @@ std::vector<std::string> command(std::string const &program, run_options const &
 }
 
 bool testing_windows_programs() { return target().windows; }
-
-bool applies_here(run_options const &options)
-{
-    return (options.output_buffering.empty() || !target().buffering.empty()) &&
-           (!options.nonblocking_input || !testing_windows_programs());
-}
 
 std::string text(std::string const &lines)
 {
@@ -202,14 +204,30 @@ std::string text(std::string const &lines)
 
 std::string diagnostic(std::string const &lines)
 {
-    if (!testing_windows_programs())
-        return lines;
+    // musl's words for the causes that differ from glibc's.
+    static std::pair<std::string_view, std::string_view> const musl_causes[] = {
+        {": Input/output error\n", ": I/O error\n"},
+        {": Cannot allocate memory\n", ": Out of memory\n"},
+        {": Too many open files\n", ": No file descriptors available\n"},
+        {": Too many levels of symbolic links\n", ": Symbolic link loop\n"},
+        {": Value too large for defined data type\n", ": Value too large for data type\n"},
+    };
     std::string compared;
     std::istringstream split(lines);
     for (std::string line; std::getline(split, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        compared += line.substr(0, line.rfind(": ") + 1) + "\n";
+        line += '\n';
+        if (target().c_library == "musl") {
+            for (auto const &[glibc, musl] : musl_causes)
+                if (line.ends_with(glibc))
+                    line.replace(line.size() - glibc.size(), glibc.size(), musl);
+        } else if (testing_windows_programs()) {
+            line.erase(line.size() - (line.ends_with("\r\n") ? 2 : 1));
+            // A cause that says there was no error is none: kept, to differ.
+            if (!line.ends_with(": No error"))
+                line.erase(line.rfind(": ") + 1);
+            line += '\n';
+        }
+        compared += line;
     }
     return compared;
 }

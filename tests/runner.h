@@ -5,12 +5,14 @@
 //
 //   --programs=DIR    run the programs of DIR instead of the ones built here
 //   --system=windows  they are Windows programs, NAME.exe in DIR
+//   --c-library=NAME  their C library: glibc (the default), musl, msvcrt or
+//                     ucrt
 //   --wrapper=WORD    put in front of each program (Wine, qemu-user); one
 //                     word a flag, in order
 //   --buffering=WORD  put between the wrapper and the program to set the
 //                     buffering of its standard output, %s standing for the
 //                     mode (L or 0); "stdbuf -o%s" when none is given, and
-//                     none at all for Windows programs
+//                     none at all for Windows programs or musl's static ones
 //
 // The environment variable TEST_WRAPPER, when set, holds words put in front
 // of all of that (a memory checker, for instance).
@@ -63,11 +65,6 @@ std::vector<std::string> wrapper();
 // The file of the program under test that stands for program.
 std::string program_file(std::string const &program);
 
-// Whether the options reach the programs under test: no buffering words
-// reach a Windows C runtime, and Wine reads a non-blocking pipe as a
-// blocking one.
-bool applies_here(run_options const &options);
-
 // What differs by platform, stated here alone: on Windows the programs end
 // each line of text output with CR LF, and "%p" writes 16 lower-case hex
 // digits with no 0x. The copies of data are byte-exact on both.
@@ -75,8 +72,10 @@ bool testing_windows_programs();
 std::string text(std::string const &lines); // lines as the programs write them
 char const *address_pattern();              // what "%p" writes, as a regular expression
 // Diagnostics "program: what: cause", one a line, as far as they can be
-// compared: a cause is the C library's text, which Windows words otherwise,
-// so there each line ends before its cause, and with LF.
+// compared: a cause is the C library's text, written here as glibc words it.
+// musl words some otherwise, and they are compared as musl words them;
+// Windows words all otherwise, so there each line ends before its cause, and
+// with LF, unless the cause says there was no error.
 std::string diagnostic(std::string const &lines);
 // The line of a program whose scanf failed: with the C library's cause,
 // which mingw-w64's scanf does not leave in errno, so none on Windows.

@@ -1,11 +1,13 @@
 // What only the Windows programs do, run under Wine: names in UTF-8, devices
 // that are not consoles, standard streams that Windows itself opens (through
-// cmd /c), and file systems whose files have another identity or none.
+// cmd /c), file systems whose files have another identity or none, and a
+// C runtime that refuses "%n" unless asked.
 #include "copying.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -332,6 +334,18 @@ TEST_F(windows_programs, charecho_refuses_a_file_it_cannot_tell_from_its_output)
     result = run("charecho_no_identity", {.input = line_ends_and_control_z});
     EXPECT_TRUE(result.out == line_ends_and_control_z);
     EXPECT_EQ(result.status, 0);
+}
+
+// The Universal C Runtime refuses "%n" unless asked: the tour built without
+// asking (formattour_unasked, built for the tests alone) says so, with
+// status 1, and writes no counts that it never took.
+TEST(universal_c_runtime, refusing_percent_n_is_reported)
+{
+    auto const result = run("formattour_unasked", {.input = ""});
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 33);
+    EXPECT_TRUE(result.out.ends_with(text("\n\nThis"))) << result.out;
+    EXPECT_EQ(diagnostic(result.err), diagnostic("formattour: printf with %n: Invalid argument\n"));
+    EXPECT_EQ(result.status, 1);
 }
 
 } // namespace

@@ -2,4 +2,5 @@
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(triplet arm-linux-gnueabihf)
 set(qemu qemu-arm)
+set(TARGET_BITS 32) # for the tests: 32-bit programs
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -1,0 +1,25 @@
+# Static x86-64 Linux programs on musl (Debian packages musl-tools and
+# musl-dev), which run on any x86-64 Linux: g++ with libstdc++'s headers and
+# musl's in place of glibc's (musl.h fills the one gap), linked by musl's
+# specs. Run here as they are.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_CROSSCOMPILING_EMULATOR "")
+# For the tests: the C library that the programs use.
+set(TARGET_C_LIBRARY musl)
+
+set(musl /usr/lib/x86_64-linux-musl)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpversion OUTPUT_VARIABLE gcc_version
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(flags -nostdinc)
+foreach(folder /usr/include/c++/${gcc_version} /usr/include/x86_64-linux-gnu/c++/${gcc_version}
+               /usr/include/x86_64-linux-musl /usr/lib/gcc/x86_64-linux-gnu/${gcc_version}/include)
+  string(APPEND flags " -isystem ${folder}")
+endforeach()
+set(CMAKE_CXX_FLAGS_INIT "${flags} -include ${CMAKE_CURRENT_LIST_DIR}/musl.h")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -specs=${musl}/musl-gcc.specs")
+set(CMAKE_FIND_ROOT_PATH ${musl})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
