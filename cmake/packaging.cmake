@@ -20,6 +20,29 @@ else()
   install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
+# The date of the changelog's latest entry, in seconds since 1970: the
+# packages' time where SOURCE_DATE_EPOCH does not give one.
+file(STRINGS packaging/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([-+])([0-9][0-9])([0-9][0-9])$")
+  message(FATAL_ERROR "packaging/changelog: no date in its latest entry's last line: ${trailer}")
+endif()
+list(FIND months ${CMAKE_MATCH_2} month)
+set(sign ${CMAKE_MATCH_7})
+# Two-digit fields, read with a 1 in front so that none starts with 0.
+math(EXPR seconds "(1${CMAKE_MATCH_4} - 100) * 3600 + (1${CMAKE_MATCH_5} - 100) * 60 + 1${CMAKE_MATCH_6} - 100")
+math(EXPR offset "(1${CMAKE_MATCH_8} - 100) * 3600 + (1${CMAKE_MATCH_9} - 100) * 60")
+# Days since 1970-01-01 of a date of the Gregorian calendar, the year
+# counted from March, so that a leap day ends it (Howard Hinnant's
+# days_from_civil).
+set(year ${CMAKE_MATCH_3})
+if(month LESS 2)
+  math(EXPR year "${year} - 1")
+endif()
+math(EXPR day_of_year "(153 * ((${month} + 10) % 12) + 2) / 5 + ${CMAKE_MATCH_1} - 1")
+math(EXPR days "${year} * 365 + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${day_of_year} - 719468")
+math(EXPR CPACK_CHANGELOG_DATE "${days} * 86400 + ${seconds} ${sign} -${offset}")
+
 set(PACKAGE_MAINTAINER "The consoleprograms developers <consoleprograms@example.org>"
     CACHE STRING "Maintainer named in the packages, as: Name <address>")
 set(CPACK_PACKAGE_NAME consoleprograms)
@@ -33,6 +56,13 @@ copies standard input to standard output; filecopy asks for two file names and
 copies the first file into the second, byte for byte, refusing to harm it.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# The same bytes from every build of one commit (packaging/): entries dated
+# SOURCE_DATE_EPOCH or the changelog's date, folders as installed whatever
+# the umask, and each package made again, its entries owned by root, in
+# name order, with times in UTC.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/source-date.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/staged-modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/repack.cmake)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 if(WIN32)
@@ -48,7 +78,7 @@ else()
     set(CPACK_SYSTEM_NAME linux-x86_64-static)
   endif()
   # The .tar.gz, unpacked anywhere, opens with the README and the licence.
-  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/archive-top.cmake)
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/archive-top.cmake)
   set(CPACK_ARCHIVE_TOP_FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

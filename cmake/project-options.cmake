@@ -16,6 +16,12 @@ if(NOT WIN32)
   target_compile_definitions(project_options INTERFACE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
 endif()
 
+if(WIN32)
+  # A Windows program carries the time it was linked, unless told not to:
+  # the same bytes from every build of one commit.
+  target_link_options(project_options INTERFACE -Wl,--no-insert-timestamp)
+endif()
+
 if(ENABLE_SANITIZERS)
   target_compile_options(project_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

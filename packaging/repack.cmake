@@ -1,0 +1,109 @@
+# Run by CPack once it has made its packages: each made again from its own
+# contents, so that its bytes depend on nothing but them. Every entry is
+# owned by root (0), in name order, dated SOURCE_DATE_EPOCH, with the mode
+# that it was installed with, less the umask's effect (folders and programs
+# rwxr-xr-x, other files rw-r--r--); a .zip's times are UTC. The .deb is
+# built again by dpkg-deb as Debian builds its own, the .tar.gz by GNU tar
+# and gzip, the .zip by CMake.
+
+string(TIMESTAMP date "%Y-%m-%d %H:%M:%S UTC" UTC) # SOURCE_DATE_EPOCH's
+
+function(run)
+  execute_process(COMMAND ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# The files and folders under a folder, relative to it, in name order; the
+# modes of what an unpacking left to the umask, set as installed.
+function(entries_of folder var)
+  file(GLOB_RECURSE found LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*")
+  list(SORT found)
+  file(CHMOD "${folder}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                     WORLD_EXECUTE)
+  foreach(entry IN LISTS found)
+    set(path "${folder}/${entry}")
+    if(IS_SYMLINK "${path}")
+      continue()
+    endif()
+    if(IS_DIRECTORY "${path}")
+      set(mode OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
+    else()
+      execute_process(COMMAND test -x "${path}" RESULT_VARIABLE not_runnable)
+      set(mode)
+      if(not_runnable EQUAL 0)
+        set(mode OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
+      endif()
+    endif()
+    file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ ${mode})
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  set(work "${package}.contents")
+  file(REMOVE_RECURSE "${work}")
+  file(MAKE_DIRECTORY "${work}")
+  if(package MATCHES "\\.deb$")
+    run(dpkg-deb --raw-extract "${package}" "${work}")
+    entries_of("${work}" entries)
+    run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}
+        dpkg-deb --root-owner-group -Zgzip -z9 --build "${work}" "${package}")
+  elseif(package MATCHES "\\.tar\\.gz$")
+    run(${CMAKE_COMMAND} -E chdir "${work}" ${CMAKE_COMMAND} -E tar xf "${package}")
+    entries_of("${work}" entries)
+    string(REPLACE ";" "\n" list "${entries}")
+    file(WRITE "${work}.list" "${list}\n")
+    run(tar --create --file "${work}.tar" --directory "${work}" --no-recursion --files-from "${work}.list"
+        --format=gnu --owner=0 --group=0 --numeric-owner "--mtime=${date}")
+    run(gzip -9nf "${work}.tar")
+    file(RENAME "${work}.tar.gz" "${package}")
+    file(REMOVE "${work}.list")
+  elseif(package MATCHES "\\.zip$")
+    run(${CMAKE_COMMAND} -E chdir "${work}" ${CMAKE_COMMAND} -E tar xf "${package}")
+    entries_of("${work}" entries)
+    string(REPLACE ";" "\n" list "${entries}")
+    file(WRITE "${work}.list" "${list}\n")
+    file(REMOVE "${package}")
+    run(${CMAKE_COMMAND} -E chdir "${work}" ${CMAKE_COMMAND} -E env TZ=UTC
+        ${CMAKE_COMMAND} -E tar cf "${package}" --format=zip "--mtime=${date}" "--files-from=${work}.list")
+    file(REMOVE "${work}.list")
+    # Of each entry, the times of access and change made SOURCE_DATE_EPOCH,
+    # as its time of modification is, and its owner root: in the extra
+    # fields that libarchive writes, "UT" (0x5455, 13 bytes: flags 7 and the
+    # three times) and "ux" right after it (0x7875, 11 bytes: version 1, a
+    # 4-byte user ID, a 4-byte group ID).
+    set(octal "")
+    foreach(byte RANGE 3)
+      math(EXPR value "($ENV{SOURCE_DATE_EPOCH} >> (8 * ${byte})) & 255")
+      math(EXPR digits "(${value} >> 6) * 100 + ((${value} >> 3) & 7) * 10 + (${value} & 7)")
+      string(APPEND octal "\\${digits}")
+    endforeach()
+    run(sh -c "printf '${octal}${octal}' >\"$0\"" "${work}.times")
+    file(READ "${package}" bytes HEX)
+    string(LENGTH "${bytes}" length)
+    set(at 0)
+    while(TRUE)
+      string(SUBSTRING "${bytes}" ${at} -1 rest)
+      string(FIND "${rest}" "55540d0007" found)
+      if(found EQUAL -1)
+        break()
+      endif()
+      math(EXPR at "${at} + ${found}")
+      math(EXPR odd "${at} % 2")
+      math(EXPR ux "${at} + 34")
+      if(odd EQUAL 0 AND ux LESS length)
+        string(SUBSTRING "${bytes}" ${ux} 12 next)
+        if(next STREQUAL "75780b000104")
+          math(EXPR times "${at} / 2 + 9")
+          math(EXPR user "${at} / 2 + 23")
+          math(EXPR group "${at} / 2 + 28")
+          run(dd "if=${work}.times" "of=${package}" bs=1 seek=${times} count=8 conv=notrunc status=none)
+          run(dd if=/dev/zero "of=${package}" bs=1 seek=${user} count=4 conv=notrunc status=none)
+          run(dd if=/dev/zero "of=${package}" bs=1 seek=${group} count=4 conv=notrunc status=none)
+        endif()
+      endif()
+      math(EXPR at "${at} + 1")
+    endwhile()
+    file(REMOVE "${work}.times")
+  endif()
+  file(REMOVE_RECURSE "${work}")
+endforeach()
