@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The README and CI as a fresh machine meets them: two minimal Debian 12
+# systems made with mmdebstrap (the apt variant, with git and
+# ca-certificates), entered by chroot as root, with no LANG and "/" no mount
+# point, the project cloned into each. In the first, the README's lines as
+# written: the first install line, the quick start's demo (which must
+# configure without a warning), the tests' install line and the quick
+# start's tests, then the .deb made, installed, read with man and removed.
+# In the second, CI as CI runs it: .ci/run with no terminal, standard input
+# from /dev/null. Each step's status and time are printed; everything made
+# is unmounted and removed at the end, also when interrupted.
+#
+# Not part of CI: it needs root, mmdebstrap (Debian package mmdebstrap) and
+# the Debian archive, and takes about twenty minutes.
+#
+#   tests/fresh_machine.sh [MIRROR]
+set -uo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+mirror=${1:-}
+work=$(mktemp -d /var/tmp/fresh_machine.XXXXXX)
+mounts=()
+
+cleanup() {
+  local i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount -R "${mounts[i]}" 2>/dev/null || umount -lR "${mounts[i]}" 2>/dev/null
+  done
+  rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+failed=0
+# step NAME COMMAND...: runs it with its output in $work/NAME.log, and prints
+# its status and time.
+step() {
+  local name=$1 start status
+  shift
+  start=$(date +%s)
+  "$@" >"$work/$name.log" 2>&1
+  status=$?
+  printf '%-40s %s  %4d s\n' "$name" "$([ $status = 0 ] && echo passed || echo FAILED)" $(($(date +%s) - start))
+  if [ $status != 0 ]; then
+    tail -n 30 "$work/$name.log"
+    failed=1
+  fi
+  return $status
+}
+
+# A system of its own: a copy of the base, with what it needs mounted and
+# the project cloned into /root/consoleprograms.
+make_system() {
+  local root=$work/$1
+  cp -a "$work/base" "$root" || return 1
+  mount -t proc proc "$root/proc" && mounts+=("$root/proc") || return 1
+  mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" && mounts+=("$root/sys") || return 1
+  mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" && mounts+=("$root/dev") || return 1
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  git clone -q "$source_dir" "$root/root/consoleprograms"
+}
+
+# Runs a line of shell in a system, in the project's folder, as a new login
+# there would: root, no LANG, no terminal.
+in_system() {
+  local root=$work/$1
+  shift
+  setsid -w chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    /bin/bash -c "cd /root/consoleprograms && $1" </dev/null
+}
+
+# A line of the README, run as written: it must be there, on a line of its
+# own.
+readme_line() {
+  local system=$1 line=$2
+  grep -qxF -- "$line" "$source_dir/README.md" || { echo "not in the README: $line"; return 1; }
+  in_system "$system" "$line"
+}
+
+demo_without_warnings() {
+  readme_line readme "cmake --workflow --preset demo" >"$work/demo.out" 2>&1
+  local status=$?
+  cat "$work/demo.out"
+  if grep -q "CMake Warning" "$work/demo.out"; then
+    echo "the demo configured with warnings"
+    return 1
+  fi
+  return $status
+}
+
+cd "$work"
+step make_debian_12 mmdebstrap --variant=apt --include=git,ca-certificates bookworm "$work/base" $mirror || exit 1
+step make_the_readme_system make_system readme || exit 1
+
+# The README's lines, in its order.
+install_line=$(grep -m1 -x 'apt-get update && apt-get install -y cmake ninja-build g++' "$source_dir/README.md")
+tests_line=$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' "$source_dir/README.md")
+step readme_install_line readme_line readme "$install_line"
+step readme_demo demo_without_warnings
+step readme_tests_install_line readme_line readme "$tests_line"
+step readme_tests readme_line readme "cmake --workflow --preset default"
+step readme_packages readme_line readme "cpack --config build/CPackConfig.cmake -B build/packages"
+step readme_deb_install readme_line readme "apt-get install -y ./build/packages/consoleprograms_1.0.0_amd64.deb"
+step readme_man_install_line readme_line readme "apt-get install -y man-db"
+step readme_man in_system readme "man filecopy | grep -q 'ask for two file names'"
+step readme_deb_remove readme_line readme "apt-get remove -y consoleprograms"
+
+# CI, on a system of its own.
+step make_the_ci_system make_system ci || exit 1
+step ci in_system ci "CI=true bash .ci/run"
+grep -E "^(real|mutation_check:|100% tests passed|[0-9]+% tests passed)" "$work/ci.log"
+
+exit $failed
