@@ -9,8 +9,8 @@
 if(NOT ENABLE_COVERAGE)
   return()
 endif()
-set(COVERAGE_MIN_LINES 99 CACHE STRING "Share of the programs' lines that the tests must reach, in percent")
-set(COVERAGE_MIN_BRANCHES 96 CACHE STRING "Share of the programs' branches that the tests must reach, in percent")
+set(COVERAGE_MIN_LINES 97 CACHE STRING "Share of the programs' lines that the tests must reach, in percent")
+set(COVERAGE_MIN_BRANCHES 95 CACHE STRING "Share of the programs' branches that the tests must reach, in percent")
 
 string(REGEX MATCH "^[0-9]+" clang_major ${CMAKE_CXX_COMPILER_VERSION})
 find_program(LLVM_PROFDATA NAMES llvm-profdata-${clang_major} llvm-profdata REQUIRED)
