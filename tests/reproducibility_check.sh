@@ -8,13 +8,21 @@
 # FUSE works) and, where this runs as root, another user. Neither build is
 # given SOURCE_DATE_EPOCH: the packages take their time from the project.
 #
-#   reproducibility_check.sh [TARGET...]
+#   reproducibility_check.sh [--against BUILD_DIR] [TARGET...]
 #
 # The TARGETs are cross targets whose programs and packages are built and
-# compared too (win64, win64-ucrt, musl, ...).
+# compared too (win64, win64-ucrt, musl, ...). With --against, the first
+# build is a build tree already made from these sources, with those targets
+# among its CROSS_TARGETS: its programs as they are, and its packages made
+# now.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+reference=
+if [ "${1:-}" = --against ]; then
+  reference=$(realpath "$2")
+  shift 2
+fi
 targets=$(IFS=';' && echo "$*")
 work=$(mktemp -d)
 mounted=
@@ -54,27 +62,41 @@ if [ -n "${REQUIRE_ALL_TESTS:-}" ] && [ -z "$mounted" -o ${#as_other_user[@]} = 
   exit 1
 fi
 
-# build SOURCES FOLDER [WORDS...]: the programs and packages of the sources
-# in FOLDER, with WORDS in front of each command.
-build() {
-  local sources=$1 folder=$2 target
+# packages FOLDER OUTPUT [WORDS...]: the packages of a build tree and of
+# its targets into OUTPUT, with WORDS in front of each command.
+packages() {
+  local folder=$1 output=$2 target
   shift 2
-  "$@" cmake -S "$sources" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCROSS_TARGETS="$targets" >"$folder.log" 2>&1 &&
-    "$@" cmake --build "$folder" >>"$folder.log" 2>&1 &&
-    "$@" cpack --config "$folder/CPackConfig.cmake" -B "$folder/packages" >>"$folder.log" 2>&1 || {
-    cat "$folder.log"
-    return 1
-  }
-  for target in ${targets//;/ }; do
-    (cd "$folder/$target" && "$@" cpack --config CPackConfig.cmake -B "$folder/packages" >>"$folder.log" 2>&1) || {
-      cat "$folder.log"
+  for target in . ${targets//;/ }; do
+    (cd "$folder/$target" && "$@" cpack --config CPackConfig.cmake -B "$output") >>"$output.log" 2>&1 || {
+      cat "$output.log"
       return 1
     }
   done
 }
 
-(umask 022 && TZ=UTC LC_ALL=C build "$work/1/src" "$work/1/build")
+# build SOURCES FOLDER [WORDS...]: the programs and packages of the sources
+# in FOLDER, with WORDS in front of each command.
+build() {
+  local sources=$1 folder=$2
+  shift 2
+  { "$@" cmake -S "$sources" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF     -DCROSS_TARGETS="$targets" && "$@" cmake --build "$folder"; } >"$folder.log" 2>&1 || {
+    cat "$folder.log"
+    return 1
+  }
+  packages "$folder" "$folder/packages" "$@"
+}
+
+if [ -n "$reference" ]; then
+  mkdir -p "$work/1/build"
+  cp -a "$reference/bin" "$work/1/build/"
+  for target in ${targets//;/ }; do
+    mkdir "$work/1/build/$target" && cp -a "$reference/$target/bin" "$work/1/build/$target/"
+  done
+  (umask 022 && TZ=UTC LC_ALL=C packages "$reference" "$work/1/build/packages")
+else
+  (umask 022 && TZ=UTC LC_ALL=C build "$work/1/src" "$work/1/build")
+fi
 (umask 077 && TZ=XXX-14 LC_ALL=C.UTF-8 build "$second_sources" "$work/the-second-build/build" "${as_other_user[@]}")
 
 # What each build made: its packages and its programs.
