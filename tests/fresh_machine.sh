@@ -13,11 +13,13 @@
 # Not part of CI: it needs root, mmdebstrap (Debian package mmdebstrap) and
 # the Debian archive, and takes about twenty minutes.
 #
-#   tests/fresh_machine.sh [MIRROR]
+#   tests/fresh_machine.sh [readme] [ci]
+#
+# With readme or ci, only that system.
 set -uo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-mirror=${1:-}
+parts=${*:-readme ci}
 work=$(mktemp -d /var/tmp/fresh_machine.XXXXXX)
 mounts=()
 
@@ -70,10 +72,11 @@ in_system() {
 }
 
 # A line of the README, run as written: it must be there, on a line of its
-# own.
+# own but for a comment after it.
 readme_line() {
   local system=$1 line=$2
-  grep -qxF -- "$line" "$source_dir/README.md" || { echo "not in the README: $line"; return 1; }
+  sed 's/[[:space:]]*# .*$//' "$source_dir/README.md" | grep -qxF -- "$line" ||
+    { echo "not in the README: $line"; return 1; }
   in_system "$system" "$line"
 }
 
@@ -89,25 +92,31 @@ demo_without_warnings() {
 }
 
 cd "$work"
-step make_debian_12 mmdebstrap --variant=apt --include=git,ca-certificates bookworm "$work/base" $mirror || exit 1
-step make_the_readme_system make_system readme || exit 1
+step make_debian_12 mmdebstrap --variant=apt --include=git,ca-certificates bookworm "$work/base" || exit 1
 
-# The README's lines, in its order.
-install_line=$(grep -m1 -x 'apt-get update && apt-get install -y cmake ninja-build g++' "$source_dir/README.md")
-tests_line=$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' "$source_dir/README.md")
-step readme_install_line readme_line readme "$install_line"
-step readme_demo demo_without_warnings
-step readme_tests_install_line readme_line readme "$tests_line"
-step readme_tests readme_line readme "cmake --workflow --preset default"
-step readme_packages readme_line readme "cpack --config build/CPackConfig.cmake -B build/packages"
-step readme_deb_install readme_line readme "apt-get install -y ./build/packages/consoleprograms_1.0.0_amd64.deb"
-step readme_man_install_line readme_line readme "apt-get install -y man-db"
-step readme_man in_system readme "man filecopy | grep -q 'ask for two file names'"
-step readme_deb_remove readme_line readme "apt-get remove -y consoleprograms"
+if [[ " $parts " == *" readme "* ]]; then
+  step make_the_readme_system make_system readme || exit 1
+
+  # The README's lines, in its order.
+  install_line=$(grep -m1 -x 'apt-get update && apt-get install -y cmake ninja-build g++' "$source_dir/README.md")
+  tests_line=$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' "$source_dir/README.md")
+  step readme_install_line readme_line readme "$install_line"
+  step readme_demo demo_without_warnings
+  step readme_tests_install_line readme_line readme "$tests_line"
+  step readme_tests readme_line readme "cmake --workflow --preset default"
+  step readme_packages readme_line readme "cpack --config build/CPackConfig.cmake -B build/packages"
+  step readme_deb_install readme_line readme "apt-get install -y ./build/packages/consoleprograms_1.0.0_amd64.deb"
+  step readme_man_install_line readme_line readme "apt-get install -y man-db"
+  step readme_man in_system readme "man filecopy | grep -q 'ask for two file names'"
+  step readme_deb_remove readme_line readme "apt-get remove -y consoleprograms"
+
+fi
 
 # CI, on a system of its own.
-step make_the_ci_system make_system ci || exit 1
-step ci in_system ci "CI=true bash .ci/run"
-grep -E "^(real|mutation_check:|100% tests passed|[0-9]+% tests passed)" "$work/ci.log"
+if [[ " $parts " == *" ci "* ]]; then
+  step make_the_ci_system make_system ci || exit 1
+  step ci in_system ci "CI=true bash .ci/run"
+  grep -E "^(ci: |mutation_check: |[0-9]+% tests passed)" "$work/ci.log"
+fi
 
 exit $failed
