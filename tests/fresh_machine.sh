@@ -6,12 +6,14 @@
 # written: the first install line, the quick start's demo (which must
 # configure without a warning), the tests' install line and the quick
 # start's tests, then the .deb made, installed, read with man and removed.
-# In the second, CI as CI runs it: .ci/run with no terminal, standard input
-# from /dev/null. Each step's status and time are printed; everything made
+# In the second, CI as CI runs it: first, untimed, what every machine that
+# CI runs on has (g++, clang++, CMake, Ninja, GoogleTest, Google Benchmark,
+# valgrind, clang-format, clang-tidy), then .ci/run with no terminal,
+# standard input from /dev/null. Each step's status and time are printed; everything made
 # is unmounted and removed at the end, also when interrupted.
 #
 # Not part of CI: it needs root, mmdebstrap (Debian package mmdebstrap) and
-# the Debian archive, and takes about twenty minutes.
+# the Debian archive, and takes about a quarter of an hour on two cores.
 #
 #   tests/fresh_machine.sh [readme] [ci]
 #
@@ -115,6 +117,8 @@ fi
 # CI, on a system of its own.
 if [[ " $parts " == *" ci "* ]]; then
   step make_the_ci_system make_system ci || exit 1
+  step ci_machine_tools in_system ci "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+g++ clang cmake ninja-build libgtest-dev libbenchmark-dev valgrind clang-format clang-tidy" || exit 1
   step ci in_system ci "CI=true bash .ci/run"
   grep -E "^(ci: |mutation_check: |[0-9]+% tests passed)" "$work/ci.log"
 fi

@@ -433,14 +433,15 @@ unavailable() {
 }
 
 # Prepares a group's copy and builds its programs (the stand-ins of the
-# tests too, for a cross target).
+# tests of a cross target are built by the first fault that needs them).
 prepare() {
   local group=$1 dir=$work/$1 flags=(-DBUILD_TESTING=OFF)
   mkdir -p "$dir/src"
   tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
   [ "$group" = native ] || flags=(-DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
   cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    "${flags[@]}" && cmake --build "$dir/build" || return 1
+    "${flags[@]}" && cmake --build "$dir/build" --target formattour fixedreport numberreport charecho filecopy ||
+    return 1
   if is_windows "$group"; then
     "$source_dir/tests/wine_session.sh" start $(wine_words "$group")
   fi
@@ -486,8 +487,8 @@ plant() {
     cat "$dir.log"
     why="the unchanged sources do not build, or their programs do not start, for $group"
   fi
-  if [ -z "$why" ] && [ -z "$tested" ] &&
-    ! run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)" >"$dir.log" 2>&1; then
+  if [ -z "$why" ] && [ -z "$tested" ] && ! { build_for "$(printf '%s\n' "${selections[@]}")" &&
+    run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)"; } >"$dir.log" 2>&1; then
     cat "$dir.log"
     why="the tests fail on the unchanged sources ($group)"
   fi
