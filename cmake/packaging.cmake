@@ -57,11 +57,10 @@ copies the first file into the second, byte for byte, refusing to harm it.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 # The same bytes from every build of one commit (packaging/): entries dated
-# SOURCE_DATE_EPOCH or the changelog's date, folders as installed whatever
-# the umask, and each package made again, its entries owned by root, in
-# name order, with times in UTC.
+# SOURCE_DATE_EPOCH or the changelog's date, and each package made again,
+# its entries owned by root, in name order, with the modes they were
+# installed with whatever the umask, and times in UTC.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-setup.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/staged-modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/repack.cmake)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -78,7 +77,7 @@ else()
     set(CPACK_SYSTEM_NAME linux-x86_64-static)
   endif()
   # The .tar.gz, unpacked anywhere, opens with the README and the licence.
-  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/archive-top.cmake)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/archive-top.cmake)
   set(CPACK_ARCHIVE_TOP_FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -12,9 +12,10 @@ function(run)
   execute_process(COMMAND ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-# The files and folders under a folder, relative to it, in name order; the
-# modes of what an unpacking left to the umask, set as installed.
-function(entries_of folder var)
+# The modes of the files and folders under a folder, and of itself, set as
+# installed, whatever an unpacking or the umask made of them; their names,
+# relative to it, in name order, into FOLDER.list.
+function(list_entries folder)
   file(GLOB_RECURSE found LIST_DIRECTORIES true RELATIVE "${folder}" "${folder}/*")
   list(SORT found)
   file(CHMOD "${folder}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
@@ -35,7 +36,8 @@ function(entries_of folder var)
     endif()
     file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ ${mode})
   endforeach()
-  set(${var} ${found} PARENT_SCOPE)
+  string(REPLACE ";" "\n" list "${found}")
+  file(WRITE "${folder}.list" "${list}\n")
 endfunction()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
@@ -44,28 +46,22 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   file(MAKE_DIRECTORY "${work}")
   if(package MATCHES "\\.deb$")
     run(dpkg-deb --raw-extract "${package}" "${work}")
-    entries_of("${work}" entries)
+  else()
+    run(${CMAKE_COMMAND} -E chdir "${work}" ${CMAKE_COMMAND} -E tar xf "${package}")
+  endif()
+  list_entries("${work}")
+  if(package MATCHES "\\.deb$")
     run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}
         dpkg-deb --root-owner-group -Zgzip -z9 --build "${work}" "${package}")
   elseif(package MATCHES "\\.tar\\.gz$")
-    run(${CMAKE_COMMAND} -E chdir "${work}" ${CMAKE_COMMAND} -E tar xf "${package}")
-    entries_of("${work}" entries)
-    string(REPLACE ";" "\n" list "${entries}")
-    file(WRITE "${work}.list" "${list}\n")
     run(tar --create --file "${work}.tar" --directory "${work}" --no-recursion --files-from "${work}.list"
         --format=gnu --owner=0 --group=0 --numeric-owner "--mtime=${date}")
     run(gzip -9nf "${work}.tar")
     file(RENAME "${work}.tar.gz" "${package}")
-    file(REMOVE "${work}.list")
   elseif(package MATCHES "\\.zip$")
-    run(${CMAKE_COMMAND} -E chdir "${work}" ${CMAKE_COMMAND} -E tar xf "${package}")
-    entries_of("${work}" entries)
-    string(REPLACE ";" "\n" list "${entries}")
-    file(WRITE "${work}.list" "${list}\n")
     file(REMOVE "${package}")
     run(${CMAKE_COMMAND} -E chdir "${work}" ${CMAKE_COMMAND} -E env TZ=UTC
         ${CMAKE_COMMAND} -E tar cf "${package}" --format=zip "--mtime=${date}" "--files-from=${work}.list")
-    file(REMOVE "${work}.list")
     # Of each entry, the times of access and change made SOURCE_DATE_EPOCH,
     # as its time of modification is, and its owner root: in the extra
     # fields that libarchive writes, "UT" (0x5455, 13 bytes: flags 7 and the
@@ -105,5 +101,5 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     endwhile()
     file(REMOVE "${work}.times")
   endif()
-  file(REMOVE_RECURSE "${work}")
+  file(REMOVE_RECURSE "${work}" "${work}.list")
 endforeach()
