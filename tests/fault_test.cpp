@@ -16,8 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -307,6 +309,39 @@ std::pair<std::string, int> first_occurrence(std::string const &trace_path, std:
     return {"", 0};
 }
 
+// Runs a program twice under strace, with traces into trace: once as it is,
+// where it must end with status_without_fault, and once with a fault: the
+// first call of the kinds named in calls (by commas) whose line holds words
+// fails with error, and where also names calls, each of them fails every
+// time; between the runs, between puts back what the first one changed.
+// The second run's result; none, after a failure, where the first run went
+// otherwise or made no such call.
+std::optional<run_result> run_with_failing_call(std::string const &program, run_options options,
+                                                std::string const &trace, std::string const &calls,
+                                                std::string const &words, std::string const &error,
+                                                int status_without_fault, char const *also = nullptr,
+                                                std::function<void()> const &between = {})
+{
+    std::string const traced = calls + (also ? std::string(",") + also : "");
+    options.tracer = under_strace(trace, traced);
+    if (int const status = run(program, options).status; status != status_without_fault) {
+        ADD_FAILURE() << program << " without a fault ended with status " << status;
+        return std::nullopt;
+    }
+    auto const [call, occurrence] = first_occurrence(trace, calls, words);
+    if (occurrence == 0) {
+        ADD_FAILURE() << program << " made no call of " << calls << " with " << words;
+        return std::nullopt;
+    }
+    if (between)
+        between();
+    std::vector<std::string> injections{call + ":error=" + error + ":when=" + std::to_string(occurrence)};
+    if (also)
+        injections.push_back(std::string(also) + ":error=EIO");
+    options.tracer = under_strace(trace, traced, injections);
+    return run(program, options);
+}
+
 // A close of standard output that fails, as on NFS or FUSE, where the data
 // reach the file only then: each program reports it (coreutils
 // tests/misc/close-stdout.sh; gnulib's close-stdout). filecopy's status
@@ -328,19 +363,13 @@ TEST(standard_output, a_close_that_fails_is_reported)
     for (auto const &c : cases) {
         scratch_folder folder;
         write_file(folder.file("src"), source_bytes);
-        std::string const trace = folder.file("trace");
-        run_options options{.tracer = under_strace(trace, "close"),
-                            .input = c.typed,
-                            .directory = folder.path(),
-                            .output_path = folder.file("out")};
-        ASSERT_EQ(run(c.program, options).status, 0) << c.program;
         // What runs after main may open and close descriptor 1 again.
-        int const occurrence = first_occurrence(trace, "close", "close(1)").second;
-        ASSERT_GT(occurrence, 0) << c.program << " never closed its standard output";
-        options.tracer = under_strace(trace, "close", {"close:error=EIO:when=" + std::to_string(occurrence)});
-        auto const result = run(c.program, options);
-        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.program;
-        EXPECT_EQ(result.status, c.status) << c.program;
+        auto const result = run_with_failing_call(
+            c.program, {.input = c.typed, .directory = folder.path(), .output_path = folder.file("out")},
+            folder.file("trace"), "close", "close(1)", "EIO", 0);
+        ASSERT_TRUE(result) << c.program;
+        EXPECT_EQ(diagnostic(result->err), diagnostic(c.message)) << c.program;
+        EXPECT_EQ(result->status, c.status) << c.program;
     }
 }
 
@@ -362,18 +391,12 @@ TEST(standard_output, the_cause_of_a_lost_prompt_is_kept)
     };
     for (auto const &c : cases) {
         scratch_folder folder;
-        std::string const trace = folder.file("trace");
-        run_options options{.tracer = under_strace(trace, "write,writev"),
-                            .input = c.typed,
-                            .directory = folder.path(),
-                            .output_path = folder.file("out")};
-        run(c.program, options);
-        auto const [call, occurrence] = first_occurrence(trace, "write,writev", c.prompt);
-        ASSERT_GT(occurrence, 0) << c.program << " wrote no prompt";
-        options.tracer = under_strace(trace, call, {call + ":error=EIO:when=" + std::to_string(occurrence)});
-        auto const result = run(c.program, options);
-        EXPECT_EQ(diagnostic(result.err), diagnostic(c.err)) << c.program;
-        EXPECT_EQ(result.status, c.status) << c.program;
+        auto const result = run_with_failing_call(
+            c.program, {.input = c.typed, .directory = folder.path(), .output_path = folder.file("out")},
+            folder.file("trace"), "write,writev", c.prompt, "EIO", c.status);
+        ASSERT_TRUE(result) << c.program;
+        EXPECT_EQ(diagnostic(result->err), diagnostic(c.err)) << c.program;
+        EXPECT_EQ(result->status, c.status) << c.program;
     }
 }
 
@@ -391,32 +414,26 @@ struct targeted_fault {
     int status;
 };
 
-// Runs filecopy with the fault: once to find the call, once with it
-// failing. Only a file that could not be removed is left, empty.
+// Runs filecopy with the fault. Only a file that could not be removed is
+// left, empty.
 void expect_reported(targeted_fault const &c)
 {
     std::string const older = "an older file\n";
     scratch_folder folder;
     write_file(folder.file("src"), source_bytes);
     write_file(folder.file("old"), older);
-    std::string const trace = folder.file("trace");
-    std::string const calls = c.call + (c.also ? std::string(",") + c.also : "");
-    run_options options{.tracer = under_strace(trace, calls),
-                        .input = "src " + c.output + "\n",
-                        .directory = folder.path(),
-                        .close_output = c.close_output};
-    ASSERT_EQ(run(FILECOPY, options).status, 0) << c.name;
-    auto const [call, occurrence] = first_occurrence(trace, c.call, c.words);
-    ASSERT_GT(occurrence, 0) << c.name << ": no " << c.words;
-    std::filesystem::remove(folder.file("dst"));
-    write_file(folder.file("old"), older);
-    std::vector<std::string> injections{call + ":error=" + c.error + ":when=" + std::to_string(occurrence)};
-    if (c.also)
-        injections.push_back(std::string(c.also) + ":error=EIO");
-    options.tracer = under_strace(trace, calls, injections);
-    auto const result = run(FILECOPY, options);
-    EXPECT_EQ(diagnostic(result.err), diagnostic(c.err)) << c.name;
-    EXPECT_EQ(result.status, c.status) << c.name;
+    run_options const options{
+        .input = "src " + c.output + "\n", .directory = folder.path(), .close_output = c.close_output};
+    // The run without the fault wrote the output: made anew, or put back.
+    auto const put_back = [&] {
+        std::filesystem::remove(folder.file("dst"));
+        write_file(folder.file("old"), older);
+    };
+    auto const result = run_with_failing_call(FILECOPY, options, folder.file("trace"), c.call, c.words, c.error, 0,
+                                              c.also, put_back);
+    ASSERT_TRUE(result) << c.name;
+    EXPECT_EQ(diagnostic(result->err), diagnostic(c.err)) << c.name;
+    EXPECT_EQ(result->status, c.status) << c.name;
     EXPECT_EQ(std::filesystem::exists(folder.file("dst")), c.also != nullptr) << c.name;
     EXPECT_EQ(read_file(folder.file("old")), older) << c.name;
     EXPECT_TRUE(read_file(folder.file("src")) == source_bytes) << c.name;
