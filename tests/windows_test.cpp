@@ -30,12 +30,21 @@ using namespace std::chrono_literals;
 namespace {
 
 // A command line run by Windows' own shell, which opens the files that it
-// redirects to, in folder.
+// redirects to, in folder. On a loaded machine Wine's CreateProcess now and
+// then fails, and cmd then says that it cannot recognize the program, with
+// status 9009: the program never ran, so the line is run again, a few times
+// at most.
 run_result run_in_cmd(std::string const &line, std::string const &folder, std::chrono::seconds limit = 60s)
 {
     auto words = wrapper();
     words.insert(words.end(), {"cmd", "/c", line});
-    return run_command(words, {.input = "", .directory = folder, .time_limit = limit});
+    auto const not_started = [](run_result const &result) {
+        return result.status == (9009 & 0xff) && result.err.find("Can't recognize") != std::string::npos;
+    };
+    auto result = run_command(words, {.input = "", .directory = folder, .time_limit = limit});
+    for (int retries = 2; retries > 0 && not_started(result); --retries)
+        result = run_command(words, {.input = "", .directory = folder, .time_limit = limit});
+    return result;
 }
 
 // Wine maps the Linux file system to drive Z:.
