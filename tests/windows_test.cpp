@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -42,8 +43,10 @@ run_result run_in_cmd(std::string const &line, std::string const &folder, std::c
         return result.status == (9009 & 0xff) && result.err.find("Can't recognize") != std::string::npos;
     };
     auto result = run_command(words, {.input = "", .directory = folder, .time_limit = limit});
-    for (int retries = 2; retries > 0 && not_started(result); --retries)
+    for (int retries = 2; retries > 0 && not_started(result); --retries) {
+        std::fprintf(stderr, "cmd could not start the program, run again: %s", result.err.c_str());
         result = run_command(words, {.input = "", .directory = folder, .time_limit = limit});
+    }
     return result;
 }
 
