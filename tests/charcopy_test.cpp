@@ -211,9 +211,9 @@ struct copy_case {
     std::string message; // after the two prompts
     std::string err;     // on standard error: the cause
     int status;
-    std::string output{};   // the file that must hold a copy afterwards
-    std::string source{};   // of this file
-    std::string absent{};   // a file that must not exist afterwards
+    std::string output{}; // the file that must hold a copy afterwards
+    std::string source{}; // of this file
+    std::string absent{}; // a file that must not exist afterwards
 };
 
 void PrintTo(copy_case const &c, std::ostream *os) { *os << c.name; }
@@ -257,13 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         // NetBSD t_cp link_to_file: a link as the source copies its file.
         copy_case{"source_is_a_link", "sym dst\n", copied, "", 0, "dst", "src"},
         // FreeBSD cp_test chrdev: a device as the source, here the empty one.
-        copy_case{"character_device_source_truncates",
-                  "/dev/null old\n",
-                  copied,
-                  "",
-                  0,
-                  "old",
-                  "empty"},
+        copy_case{"character_device_source_truncates", "/dev/null old\n", copied, "", 0, "old", "empty"},
         // coreutils tests/cp/dir-vs-file.sh; NetBSD t_cp dir_to_file.
         copy_case{"missing_source",
                   "nosuch dst\n",
@@ -305,11 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   "missing"},
-        copy_case{"output_is_the_root_folder",
-                  "src /\n",
-                  "Can't open / for writing.\n",
-                  "filecopy: /: Is a directory\n",
-                  2},
+        copy_case{"output_is_the_root_folder", "src /\n", "Can't open / for writing.\n",
+                  "filecopy: /: Is a directory\n", 2},
         // coreutils tests/cp/same-file.sh; FreeBSD cp_test matching_srctgt,
         // matching_srctgt_link: cp refuses a file copied onto itself.
         copy_case{"same_name_twice", "src src\n", "src and src are the same file.\n", "", 2},

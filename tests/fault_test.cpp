@@ -429,8 +429,8 @@ void expect_reported(targeted_fault const &c)
         std::filesystem::remove(folder.file("dst"));
         write_file(folder.file("old"), older);
     };
-    auto const result = run_with_failing_call(FILECOPY, options, folder.file("trace"), c.call, c.words, c.error, 0,
-                                              c.also, put_back);
+    auto const result =
+        run_with_failing_call(FILECOPY, options, folder.file("trace"), c.call, c.words, c.error, 0, c.also, put_back);
     ASSERT_TRUE(result) << c.name;
     EXPECT_EQ(diagnostic(result->err), diagnostic(c.err)) << c.name;
     EXPECT_EQ(result->status, c.status) << c.name;

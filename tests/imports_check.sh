@@ -10,6 +10,9 @@
 #
 #   imports_check.sh elf|static|pe-msvcrt|pe-ucrt PROGRAM...
 set -uo pipefail
+# The allowed names are patterns: matched against the names, never expanded
+# into files.
+set -f
 
 case ${1:-} in
 elf)
@@ -22,11 +25,10 @@ static)
   imports() {
     readelf -h "$1" >/dev/null && ! readelf -l "$1" | grep -Eq '^ +(INTERP|DYNAMIC) ' && echo static
   } ;;
-pe-msvcrt)
-  allowed() { echo KERNEL32.dll msvcrt.dll; }
-  imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; } ;;
-pe-ucrt)
-  allowed() { echo KERNEL32.dll ucrtbase.dll 'api-ms-win-crt-*-l1-1-0.dll'; }
+pe-msvcrt | pe-ucrt)
+  runtime=msvcrt.dll
+  [ "$1" = pe-msvcrt ] || runtime='ucrtbase.dll api-ms-win-crt-*-l1-1-0.dll'
+  allowed() { echo KERNEL32.dll "$runtime"; }
   imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; } ;;
 *)
   echo "usage: $0 elf|static|pe-msvcrt|pe-ucrt PROGRAM..." >&2

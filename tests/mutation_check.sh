@@ -35,6 +35,8 @@ build_dir=$(realpath "$1")
 tests_dir=$build_dir/tests
 work=$(mktemp -d)
 
+programs=(formattour fixedreport numberreport charecho filecopy)
+
 # The tests of each program, as test program=GoogleTest filter; TARGET/ runs
 # the test program against the programs of a cross target.
 tour='formattour_test=*'
@@ -440,7 +442,7 @@ prepare() {
   tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
   [ "$group" = native ] || flags=(-DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
   cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    "${flags[@]}" && cmake --build "$dir/build" --target formattour fixedreport numberreport charecho filecopy ||
+    "${flags[@]}" && cmake --build "$dir/build" --target "${programs[@]}" ||
     return 1
   if is_windows "$group"; then
     "$source_dir/tests/wine_session.sh" start $(wine_words "$group")
@@ -471,7 +473,7 @@ build_for() {
   if [ "$group" = native ] || [[ $1 == */windows_test* ]]; then
     cmake --build "$work/$group/build"
   else
-    cmake --build "$work/$group/build" --target formattour fixedreport numberreport charecho filecopy
+    cmake --build "$work/$group/build" --target "${programs[@]}"
   fi
 }
 

@@ -168,7 +168,8 @@ TEST(number_report_programs, report_lost_output_line_buffered_or_unbuffered)
     }
     // The read failed after the lost prompt, and its cause was reported.
     auto const result = run(NUMBERREPORT, {.input_path = "/", .output_path = "/dev/full", .output_buffering = "L"});
-    EXPECT_EQ(result.err, "numberreport: read error: Is a directory\nnumberreport: write error: No space left on device\n");
+    EXPECT_EQ(result.err,
+              "numberreport: read error: Is a directory\nnumberreport: write error: No space left on device\n");
 }
 
 } // namespace

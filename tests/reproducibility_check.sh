@@ -80,7 +80,7 @@ packages() {
 build() {
   local sources=$1 folder=$2
   shift 2
-  { "$@" cmake -S "$sources" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF     -DCROSS_TARGETS="$targets" && "$@" cmake --build "$folder"; } >"$folder.log" 2>&1 || {
+  { "$@" cmake -S "$sources" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCROSS_TARGETS="$targets" && "$@" cmake --build "$folder"; } >"$folder.log" 2>&1 || {
     cat "$folder.log"
     return 1
   }

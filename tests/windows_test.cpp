@@ -42,10 +42,11 @@ run_result run_in_cmd(std::string const &line, std::string const &folder, std::c
     auto const not_started = [](run_result const &result) {
         return result.status == (9009 & 0xff) && result.err.find("Can't recognize") != std::string::npos;
     };
-    auto result = run_command(words, {.input = "", .directory = folder, .time_limit = limit});
+    run_options const options{.input = "", .directory = folder, .time_limit = limit};
+    auto result = run_command(words, options);
     for (int retries = 2; retries > 0 && not_started(result); --retries) {
         std::fprintf(stderr, "cmd could not start the program, run again: %s", result.err.c_str());
-        result = run_command(words, {.input = "", .directory = folder, .time_limit = limit});
+        result = run_command(words, options);
     }
     return result;
 }
