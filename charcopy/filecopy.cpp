@@ -25,6 +25,20 @@ struct lost_output {
     int error = 0;
 };
 
+// The length of the first length bytes of name, less a UTF-8 character that
+// they cut in two: a line that shows them stays text.
+std::size_t whole_characters(char const *name, std::size_t length)
+{
+    std::size_t lead = length;
+    while (lead > 0 && length - lead < 4 && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return length;
+    unsigned const first = static_cast<unsigned char>(name[lead - 1]);
+    std::size_t const needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return length - (lead - 1) < needed ? lead - 1 : length;
+}
+
 // Asks for a name and reads it into name, 64 bytes; 0, or the status of a
 // name that cannot be had. A name that the input never delivers stays
 // empty, and no file can be opened by an empty name. The prompt is flushed,
@@ -32,15 +46,16 @@ struct lost_output {
 // output when standard input is read.
 int read_name(char const *prompt, char *name, int failure, lost_output &output)
 {
-    int start = 0;
-    int end = 0;
+    long long start = 0;
+    long long end = 0;
     int next_char = EOF;
 
     errno = 0;
     if ((std::fputs(prompt, stdout) == EOF || std::fflush(stdout) == EOF) && !output.lost)
         output = {true, errno};
+    // Counted wide enough for any run of blanks before the name.
     errno = 0;
-    if (std::scanf(" %n%63s%n", &start, name, &end) == 1)
+    if (std::scanf(" %lln%63s%lln", &start, name, &end) == 1)
         std::ungetc(next_char = std::getchar(), stdin);
     else
         end = start;
@@ -52,16 +67,21 @@ int read_name(char const *prompt, char *name, int failure, lost_output &output)
             std::perror("filecopy: read error");
         return failure;
     }
-    // A name cut at 63 characters is not the name that was typed, and a
-    // file under it may be another one; its rest would be taken for the
-    // next name.
+    // A name cut at 63 bytes is not the name that was typed, and a file
+    // under it may be another one; its rest would be taken for the next name.
     if (next_char != EOF && !std::isspace(next_char)) {
-        std::printf("Name %s... is longer than 63 characters.\n", name);
+        std::printf("Name %.*s... is longer than 63 bytes.\n", static_cast<int>(whole_characters(name, 63)), name);
         return failure;
     }
-    // Nor is a name cut at a NUL byte, which no file name holds.
-    if (std::strlen(name) != static_cast<std::size_t>(end - start)) {
+    // Nor is a name cut at a NUL byte, which no file name holds,
+    std::size_t const taken = std::strlen(name);
+    if (static_cast<long long>(taken) != end - start) {
         std::printf("Name %s... holds a NUL byte.\n", name);
+        return failure;
+    }
+    // nor one that the system would take for another.
+    if (std::size_t const kept = name_bytes_taken(name); kept != taken) {
+        std::printf("Name %.*s... holds a byte that is not UTF-8.\n", static_cast<int>(kept), name);
         return failure;
     }
     return 0;
@@ -69,35 +89,38 @@ int read_name(char const *prompt, char *name, int failure, lost_output &output)
 
 // Opens the source; nullptr after saying why not. The names came through
 // standard input, whose buffered rest is gone: a source that is the pipe
-// that held them, or may be, is refused, before opening it where it can be
-// told by its name (a FIFO with no writer left would be waited on for ever).
+// that held them, or may be, is refused. It is told on the open file,
+// opened without waiting (a FIFO with no writer left would be waited on
+// for ever), and only then read.
 std::FILE *open_source(char const *source_name, file_identity &source)
 {
-    file_identity const input = identity_of(stdin);
-    std::FILE *source_file = nullptr;
-    one_file verdict = is_one_file_of_kind(file_kind::pipe, identity_of_name(source_name), input);
-    if (verdict != one_file::yes) {
-        source_file = std::fopen(source_name, "rb");
-        int error = errno;
-        if (source_file != nullptr && (source = identity_of(source_file)).kind == file_kind::directory)
-            error = EISDIR;
-        if (source_file == nullptr || source.kind == file_kind::directory) {
-            std::printf("Can't open %s for reading.\n", source_name);
-            say_why(source_name, error);
-            return nullptr;
-        }
-        verdict = is_one_file_of_kind(file_kind::pipe, source, input);
+    int const descriptor = open_for_reading(source_name);
+    int error = errno;
+    if (descriptor >= 0 && (source = identity_of(descriptor)).kind == file_kind::directory)
+        error = EISDIR;
+    if (descriptor < 0 || source.kind == file_kind::directory) {
+        std::printf("Can't open %s for reading.\n", source_name);
+        say_why(source_name, error);
+        return nullptr;
     }
-    if (verdict == one_file::no)
-        return source_file;
-    std::printf(verdict == one_file::yes ? "%s is the standard input that holds the names.\n"
-                                         : "Can't tell whether %s is the standard input that holds the names.\n",
-                source_name);
-    if (source.kind == file_kind::unknown)
-        say_why(source_name, source.error);
-    else
-        say_why("standard input", input.error);
-    return nullptr;
+    file_identity const input = identity_of(stdin);
+    if (one_file const verdict = is_one_file_of_kind(file_kind::pipe, source, input); verdict != one_file::no) {
+        std::printf(verdict == one_file::yes ? "%s is the standard input that holds the names.\n"
+                                             : "Can't tell whether %s is the standard input that holds the names.\n",
+                    source_name);
+        if (source.kind == file_kind::unknown)
+            say_why(source_name, source.error);
+        else
+            say_why("standard input", input.error);
+        return nullptr;
+    }
+    std::FILE *const source_file = stream_for_reading(descriptor);
+    if (source_file == nullptr) {
+        error = errno;
+        std::printf("Can't open %s for reading.\n", source_name);
+        say_why(source_name, error);
+    }
+    return source_file;
 }
 
 // 0 where an existing output may be truncated: it is neither the source nor,
@@ -168,27 +191,38 @@ std::FILE *open_output(char const *source_name, file_identity const &source, cha
 }
 
 // Copies the source into the output and closes both; 0, or the status of
-// the file that failed, after saying so.
+// the file that failed, after saying so. Each cause is taken as its call
+// fails, and the output is checked before the source is closed: closing a
+// source may set errno too (a C library that seeks back on a pipe).
 int copy(std::FILE *source_file, char const *source_name, std::FILE *output_file, char const *output_name)
 {
     int current_char;
 
+    errno = 0;
     while ((current_char = getc_unlocked(source_file)) != EOF)
         if (putc_unlocked(current_char, output_file) == EOF)
             break;
-
-    bool const read_failed = std::ferror(source_file);
     int error = errno;
-    std::fclose(source_file);
-    if (read_failed) {
+
+    if (std::ferror(source_file)) {
+        std::fclose(source_file);
         std::printf("Can't read %s.\n", source_name);
         say_why(source_name, error);
         return 1;
     }
     // The output is flushed before it is closed: on Windows a close does not
     // report a flush that failed.
-    if (std::fflush(output_file) == EOF || std::ferror(output_file) || std::fclose(output_file) == EOF) {
+    bool written = !std::ferror(output_file);
+    if (written && std::fflush(output_file) == EOF) {
+        written = false;
         error = errno;
+    }
+    std::fclose(source_file);
+    if (written && std::fclose(output_file) == EOF) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
         std::printf("Can't write %s.\n", output_name);
         say_why(output_name, error);
         return 2;
@@ -199,12 +233,13 @@ int copy(std::FILE *source_file, char const *source_name, std::FILE *output_file
 // The status tells how the copy went; lost prompts or messages are
 // reported but do not change it. Standard output is closed, so that an
 // error that only the close sees is reported too; flushed first, since a
-// close on Windows does not report a failed flush. The cause is the lost
+// close on Windows does not report a failed flush. A close that finds no
+// file loses nothing where nothing was left to write. The cause is the lost
 // prompt's, or else that of the last write that failed, where the C runtime
 // gave one.
 int finish(int status, lost_output const &output)
 {
-    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
+    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {
         if (int const error = output.lost ? output.error : errno; error == 0)
             std::fputs("filecopy: write error\n", stderr);
         else
@@ -224,8 +259,10 @@ int main()
     int status;
 
     // A reader that leaves makes a write fail, and that is reported, rather
-    // than ending the program before it can tell how the copy went.
+    // than ending the program before it can tell how the copy went. The
+    // names come as bytes, unless typed at a console.
     writes_to_closed_pipes_fail();
+    binary_unless_console(stdin);
     if (!standard_descriptors_taken()) {
         std::perror("filecopy: a closed standard stream cannot be kept from the files");
         return 2;

@@ -1,10 +1,13 @@
 // What the copy programs need beyond <cstdio>, one source for each platform
-// behind this header, chosen by the build: the identity of an open file, an
-// output file that is checked before it is truncated, binary mode for a
-// standard stream, writes to a closed pipe that fail instead of ending the
-// program, and standard descriptors that no file of the program's can take.
+// behind this header, chosen by the build: the identity of an open file, a
+// source that is checked before it is waited on, an output file that is
+// checked before it is truncated, names that the system takes as they are,
+// binary mode for a standard stream, writes to a closed pipe that fail
+// instead of ending the program, and standard descriptors that no file of
+// the program's can take.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "charcopy/copy_check.h"
@@ -20,9 +23,17 @@
 file_identity identity_of(int descriptor);
 inline file_identity identity_of(std::FILE *stream) { return identity_of(fileno(stream)); }
 
-// The identity of the file that a name stands for, without opening it
-// (opening a FIFO waits for a writer); unknown where it cannot be had.
-file_identity identity_of_name(char const *name);
+// A file opened for reading without waiting (a FIFO waits for a writer),
+// so that it can be told apart first; -1 and errno where it cannot be.
+// Its stream then reads as any other, waiting for a FIFO's writer;
+// nullptr and errno where it cannot be made.
+int open_for_reading(char const *name);
+std::FILE *stream_for_reading(int descriptor);
+
+// How many bytes at the start of a name the system takes as they are: all
+// of them, or up to the first that a file name would be changed at
+// (Windows turns what is not in its code page into another character).
+std::size_t name_bytes_taken(char const *name);
 
 // A new file with the given permissions (less the umask), or an existing
 // one opened as it is, so that it can be told apart before its contents are

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,13 +35,23 @@ file_identity identity_of(int descriptor)
     return identity_of(info);
 }
 
-file_identity identity_of_name(char const *name)
+int open_for_reading(char const *name) { return open(name, O_RDONLY | O_NONBLOCK); }
+
+// Blocking again, and ready to be read: a FIFO is read once a writer has
+// come, as if its open had waited for one.
+std::FILE *stream_for_reading(int descriptor)
 {
-    struct stat info;
-    if (stat(name, &info) != 0)
-        return {file_kind::unknown, errno};
-    return identity_of(info);
+    int const flags = fcntl(descriptor, F_GETFL);
+    if (flags == -1 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1)
+        return nullptr;
+    pollfd ready = {descriptor, POLLIN, 0};
+    if (poll(&ready, 1, -1) == -1)
+        return nullptr;
+    return fdopen(descriptor, "rb");
 }
+
+// A POSIX file name is bytes.
+std::size_t name_bytes_taken(char const *name) { return std::strlen(name); }
 
 int open_for_writing(char const *name, bool &created, unsigned permissions)
 {

@@ -58,7 +58,21 @@ file_identity identity_of(int descriptor)
 }
 
 // Windows has no FIFOs: opening a file by its name never waits.
-file_identity identity_of_name(char const *) { return {}; }
+int open_for_reading(char const *name) { return _open(name, _O_RDONLY | _O_BINARY); }
+
+std::FILE *stream_for_reading(int descriptor) { return _fdopen(descriptor, "rb"); }
+
+// The C runtime hands a name to Windows in the code page of its file calls
+// (UTF-8, by the programs' manifest), and Windows puts another character in
+// place of a byte sequence that is none there: a name that nobody typed.
+std::size_t name_bytes_taken(char const *name)
+{
+    UINT const code_page = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    int length = static_cast<int>(std::strlen(name));
+    while (length > 0 && MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name, length, nullptr, 0) == 0)
+        --length;
+    return static_cast<std::size_t>(length);
+}
 
 // A new file is writable: Windows keeps no permission bits but read-only.
 int open_for_writing(char const *name, bool &created, unsigned)

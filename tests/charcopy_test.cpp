@@ -105,6 +105,15 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
     }
 }
 
+// coreutils tests/misc/close-stdout.sh: a program that writes nothing
+// succeeds with standard output closed; with something to write it fails.
+TEST(charecho, writes_nothing_into_a_closed_output_without_failing)
+{
+    auto const result = run(CHARECHO, {.input = "", .close_output = true});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
 TEST(charecho, reports_a_full_device_line_buffered_or_unbuffered)
 {
     for (char const *buffering : {"L", "0"}) {
@@ -361,31 +370,141 @@ TEST_P(filecopy_long_name, is_refused_unless_it_fits)
 }
 
 std::string const first_prompt = "Enter name of file to be copied: ";
-std::string const too_long = "Name " + long_name + "... is longer than 63 characters.\n";
+std::string const too_long = "Name " + long_name + "... is longer than 63 bytes.\n";
 std::string const other_long_name(63, 'm');
+
+std::string repeated(std::string const &character, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += character;
+    return text;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     filecopy, filecopy_long_name,
-    testing::Values(long_name_case{"first_of_63_characters", long_name + " out\n", prompts + copied, 0, "out"},
-                    long_name_case{"first_of_64_characters", long_name + "x out\n", first_prompt + too_long, 1},
-                    long_name_case{"first_of_70_characters", long_name + "victim1 out\n", first_prompt + too_long, 1},
-                    long_name_case{"first_of_64_characters_at_the_end", long_name + "x", first_prompt + too_long, 1},
-                    long_name_case{"second_of_63_characters", "src " + other_long_name + "\n", prompts + copied, 0,
-                                   other_long_name},
-                    long_name_case{"second_of_63_characters_at_the_end", "src " + other_long_name, prompts + copied, 0,
-                                   other_long_name},
-                    long_name_case{"second_of_64_characters", "src " + long_name + "x\n", prompts + too_long, 2},
-                    long_name_case{"second_of_64_characters_with_no_file_of_its_first_63",
-                                   "src " + other_long_name + "x\n",
-                                   prompts + "Name " + other_long_name + "... is longer than 63 characters.\n", 2},
-                    long_name_case{"second_of_70_characters", "src " + long_name + "victim1\n", prompts + too_long, 2},
-                    // Typed with Ctrl-@, or in a generated file of names.
-                    long_name_case{"first_holds_a_nul", std::string("sr\0c out\n", 8),
-                                   first_prompt + "Name sr... holds a NUL byte.\n", 1},
-                    long_name_case{"second_holds_a_nul", std::string("src ou\0t\n", 9),
-                                   prompts + "Name ou... holds a NUL byte.\n", 2},
-                    long_name_case{"second_holds_a_nul_at_its_start", std::string("src \0ou\n", 8),
-                                   prompts + "Name ... holds a NUL byte.\n", 2}),
+    testing::Values(
+        long_name_case{"first_of_63_characters", long_name + " out\n", prompts + copied, 0, "out"},
+        long_name_case{"first_of_64_characters", long_name + "x out\n", first_prompt + too_long, 1},
+        long_name_case{"first_of_70_characters", long_name + "victim1 out\n", first_prompt + too_long, 1},
+        long_name_case{"first_of_64_characters_at_the_end", long_name + "x", first_prompt + too_long, 1},
+        long_name_case{"second_of_63_characters", "src " + other_long_name + "\n", prompts + copied, 0,
+                       other_long_name},
+        long_name_case{"second_of_63_characters_at_the_end", "src " + other_long_name, prompts + copied, 0,
+                       other_long_name},
+        long_name_case{"second_of_64_characters", "src " + long_name + "x\n", prompts + too_long, 2},
+        long_name_case{"second_of_64_characters_with_no_file_of_its_first_63", "src " + other_long_name + "x\n",
+                       prompts + "Name " + other_long_name + "... is longer than 63 bytes.\n", 2},
+        long_name_case{"second_of_70_characters", "src " + long_name + "victim1\n", prompts + too_long, 2},
+        // Typed with Ctrl-@, or in a generated file of names.
+        long_name_case{"first_holds_a_nul", std::string("sr\0c out\n", 8),
+                       first_prompt + "Name sr... holds a NUL byte.\n", 1},
+        long_name_case{"second_holds_a_nul", std::string("src ou\0t\n", 9), prompts + "Name ou... holds a NUL byte.\n",
+                       2},
+        long_name_case{"second_holds_a_nul_at_its_start", std::string("src \0ou\n", 8),
+                       prompts + "Name ... holds a NUL byte.\n", 2},
+        // The limit counts bytes, and the line that shows the
+        // name cuts no character in two.
+        long_name_case{"first_of_32_two_byte_characters", repeated("\u00e9", 32) + " out\n",
+                       first_prompt + "Name " + repeated("\u00e9", 31) + "... is longer than 63 bytes.\n", 1},
+        long_name_case{"first_of_22_three_byte_characters", repeated("\u20ac", 22) + " out\n",
+                       first_prompt + "Name " + repeated("\u20ac", 21) + "... is longer than 63 bytes.\n", 1},
+        long_name_case{"second_of_16_four_byte_characters", "src " + repeated("\U0001F600", 16) + "\n",
+                       prompts + "Name " + repeated("\U0001F600", 15) + "... is longer than 63 bytes.\n", 2},
+        long_name_case{"second_of_21_three_byte_characters", "src " + repeated("\u20ac", 21) + "\n", prompts + copied,
+                       0, repeated("\u20ac", 21)}),
+    [](auto const &info) { return std::string(info.param.name); });
+
+// A name is taken byte for byte, whether it comes through a pipe or from a
+// file, or refused. On Windows the names' stream is binary, so that 0x1A
+// ends no name, and a name that is not UTF-8 is refused: the C runtime would
+// put U+FFFD in place of its bad bytes, a name that nobody typed. Windows
+// takes no control character in a file name.
+struct name_bytes_case {
+    char const *name;
+    std::string typed;
+    std::string out;
+    std::string err;
+    int status;
+    std::string created{};     // the one new file, a copy of src
+    std::string windows_out{}; // where Windows differs: after the prompts
+    std::string windows_err{};
+    int windows_status = 0;
+};
+
+void PrintTo(name_bytes_case const &c, std::ostream *os) { *os << c.name; }
+
+class filecopy_name_bytes : public filecopy_folder, public testing::WithParamInterface<name_bytes_case> {};
+
+TEST_P(filecopy_name_bytes, are_taken_as_typed_or_refused)
+{
+    auto const &c = GetParam();
+    // Files under the names that a cut or a replaced byte would make.
+    for (char const *decoy : {"ou", "sr", "out\ufffd", "x\ufffd", "x"})
+        write_file(at(decoy), "not named\n");
+    bool const windows = testing_windows_programs() && !c.windows_out.empty();
+    auto expected = files();
+    if (!windows && !c.created.empty())
+        expected[c.created] = source_bytes;
+
+    scratch_folder names;
+    write_file(names.file("names"), c.typed);
+    for (run_options const &options : {run_options{.input = c.typed, .directory = folder.path()},
+                                       run_options{.input_path = names.file("names"), .directory = folder.path()}}) {
+        auto const result = run(FILECOPY, options);
+        bool const from_a_file = !options.input_path.empty();
+        EXPECT_EQ(result.out, text(windows ? c.windows_out : c.out)) << from_a_file;
+        EXPECT_EQ(diagnostic(result.err), diagnostic(windows ? c.windows_err : c.err)) << from_a_file;
+        EXPECT_EQ(result.status, windows ? c.windows_status : c.status) << from_a_file;
+        EXPECT_EQ(files(), expected) << from_a_file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    filecopy, filecopy_name_bytes,
+    testing::Values(name_bytes_case{"control_z_in_the_source",
+                                    "sr\x1a"
+                                    "c out\n",
+                                    prompts + "Can't open sr\x1a"
+                                              "c for reading.\n",
+                                    "filecopy: sr\x1a"
+                                    "c: No such file or directory\n",
+                                    1},
+                    name_bytes_case{"control_z_in_the_output",
+                                    "src ou\x1a"
+                                    "t\n",
+                                    prompts + copied, "", 0,
+                                    "ou\x1a"
+                                    "t",
+                                    prompts + "Can't open ou\x1a"
+                                              "t for writing.\n",
+                                    "filecopy: ou\x1a"
+                                    "t: Invalid argument\n",
+                                    2},
+                    name_bytes_case{"output_not_utf8", "src out\xfe\n", prompts + copied, "", 0, "out\xfe",
+                                    prompts + "Name out... holds a byte that is not UTF-8.\n", "", 2},
+                    name_bytes_case{"source_not_utf8",
+                                    "x\xff dst\n",
+                                    prompts + "Can't open x\xff for reading.\n",
+                                    "filecopy: x\xff: No such file or directory\n",
+                                    1,
+                                    {},
+                                    first_prompt + "Name x... holds a byte that is not UTF-8.\n",
+                                    "",
+                                    1},
+                    name_bytes_case{"both_not_utf8",
+                                    "x\xff x\xfe\n",
+                                    prompts + "Can't open x\xff for reading.\n",
+                                    "filecopy: x\xff: No such file or directory\n",
+                                    1,
+                                    {},
+                                    first_prompt + "Name x... holds a byte that is not UTF-8.\n",
+                                    "",
+                                    1},
+                    name_bytes_case{"cut_utf8_character", "src \u00e9\xc3\n", prompts + copied, "", 0, "\u00e9\xc3",
+                                    prompts + "Name \u00e9... holds a byte that is not UTF-8.\n", "", 2},
+                    name_bytes_case{"utf8_names", "src caf\u00e9_\u0434\u0430\u043d\u043d\u044b\u0435\n",
+                                    prompts + copied, "", 0, "caf\u00e9_\u0434\u0430\u043d\u043d\u044b\u0435"}),
     [](auto const &info) { return std::string(info.param.name); });
 
 // The cause of a refusal, as the C library words it: for a folder that may
@@ -501,6 +620,28 @@ TEST_F(filecopy_folder, refuses_the_fifo_of_the_names_without_waiting)
     EXPECT_EQ(result.out, prompts + "ff is the standard input that holds the names.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(fs::exists(at("out")));
+}
+
+// A copy from a FIFO into a full device: the cause is the failed write's,
+// whatever the close of the FIFO did to errno after it.
+TEST_F(filecopy_folder, names_the_cause_of_a_failed_write_from_a_fifo)
+{
+    ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
+    std::thread writer([fifo = at("ff")] {
+        int const fd = ::open(fifo.c_str(), O_WRONLY);
+        std::string const zeros(200000, '\0');
+        if (fd >= 0) {
+            [[maybe_unused]] auto const n = ::write(fd, zeros.data(), zeros.size());
+            ::close(fd);
+        }
+    });
+    auto const result = run(FILECOPY, {.input = "ff /dev/full\n", .directory = folder.path(), .time_limit = 20s});
+    release_reader_of(at("ff"));
+    writer.join();
+    EXPECT_FALSE(result.hung) << "it hung";
+    EXPECT_EQ(result.out, prompts + "Can't write /dev/full.\n");
+    EXPECT_EQ(diagnostic(result.err), diagnostic("filecopy: /dev/full: No space left on device\n"));
+    EXPECT_EQ(result.status, 2);
 }
 
 TEST_F(filecopy_folder, copies_megabytes_exactly)

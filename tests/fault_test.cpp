@@ -51,6 +51,8 @@ std::map<std::string, std::vector<std::string>> const realistic_errors = {
     {"unlink", {"EIO"}},
     {"ioctl", {"EIO"}},
     {"mmap", {"ENOMEM"}},
+    {"poll", {"ENOMEM"}},
+    {"ppoll", {"ENOMEM"}},
     // Not brk: the kernel answers a break it refuses with the old one, which
     // strace's injected errors cannot stand in for.
 };
@@ -446,12 +448,26 @@ void expect_reported(targeted_fault const &c)
 TEST(filecopy, an_output_stream_that_cannot_be_made_is_reported)
 {
     targeted_fault const cases[] = {
-        {"stream_not_made", "dst", false, "fcntl", "F_GETFL", "ENOMEM", nullptr,
+        {"stream_not_made", "dst", false, "fcntl", "(flags O_WRONLY", "ENOMEM", nullptr,
          "filecopy: dst: Cannot allocate memory\n", 2},
-        {"stream_not_made_nor_file_removed", "dst", false, "fcntl", "F_GETFL", "ENOMEM", "unlink",
+        {"stream_not_made_nor_file_removed", "dst", false, "fcntl", "(flags O_WRONLY", "ENOMEM", "unlink",
          "filecopy: dst: Cannot allocate memory\nfilecopy: dst: cannot remove it again: Input/output error\n", 2},
-        {"stream_not_made_over_an_existing_file", "old", false, "fcntl", "F_GETFL", "ENOMEM", nullptr,
+        {"stream_not_made_over_an_existing_file", "old", false, "fcntl", "(flags O_WRONLY", "ENOMEM", nullptr,
          "filecopy: old: Cannot allocate memory\n", 2},
+    };
+    for (auto const &c : cases)
+        expect_reported(c);
+}
+
+// A source that cannot be made blocking again, or waited on, is not read:
+// a read that does not wait would take a FIFO for empty.
+TEST(filecopy, a_source_that_cannot_be_made_ready_is_reported)
+{
+    targeted_fault const cases[] = {
+        {"mode_not_read", "dst", false, "fcntl", "O_NONBLOCK", "ENOMEM", nullptr,
+         "filecopy: src: Cannot allocate memory\n", 1},
+        {"not_waited_on", "dst", false, "poll,ppoll", "", "ENOMEM", nullptr, "filecopy: src: Cannot allocate memory\n",
+         1},
     };
     for (auto const &c : cases)
         expect_reported(c);
