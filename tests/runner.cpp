@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -188,6 +190,48 @@ std::vector<std::string> command(std::string const &program, run_options const &
 }
 
 bool testing_windows_programs() { return target().windows; }
+
+std::string const &testing_c_library() { return target().c_library; }
+
+std::vector<scanf_departure> const &scanf_departures()
+{
+    static std::vector<scanf_departure> const rows = {
+        {"decimal_exponent_without_digits",
+         R"([+-]?(\d+\.?\d*|\.\d+)[eE][+-]?(\D|$))",
+         {"glibc", "msvcrt", "ucrt"},
+         "the number before the e",
+         "1e"},
+        {"hexadecimal_exponent_without_digits",
+         R"([+-]?0[xX]([[:xdigit:]]+\.?[[:xdigit:]]*|\.[[:xdigit:]]+)[pP][+-]?(\D|$))",
+         {"glibc", "msvcrt", "ucrt"},
+         "the number before the p",
+         "0x1p+"},
+        {"hexadecimal_point_without_digits", R"([+-]?0[xX]\.([^[:xdigit:]]|$))", {"glibc"}, "zero", "0x."},
+        {"hexadecimal_prefix_then_exponent", R"([+-]?0[xX][pP])", {"msvcrt", "ucrt"}, "zero", "0xp1"},
+        {"unclosed_nan_payload", R"([+-]?[nN][aA][nN]\([[:alnum:]_]*([^[:alnum:]_)]|$))", {"glibc"}, "nan", "nan("},
+        {"negative_hexadecimal_underflow",
+         R"(-0[xX][[:xdigit:]]*\.?[[:xdigit:]]*[pP]-\d)",
+         {"musl"},
+         "zero without its sign",
+         "-0x1p-150"},
+    };
+    return rows;
+}
+
+scanf_departure const *scanf_departure_of(std::string const &input)
+{
+    auto const start = input.find_first_not_of(" \t\n\v\f\r");
+    if (start == std::string::npos)
+        return nullptr;
+    for (auto const &row : scanf_departures()) {
+        bool const departs =
+            std::find(row.c_libraries.begin(), row.c_libraries.end(), target().c_library) != row.c_libraries.end();
+        if (departs && std::regex_search(input.begin() + static_cast<std::ptrdiff_t>(start), input.end(),
+                                         std::regex(row.pattern), std::regex_constants::match_continuous))
+            return &row;
+    }
+    return nullptr;
+}
 
 std::string text(std::string const &lines)
 {

@@ -69,6 +69,7 @@ std::string program_file(std::string const &program);
 // each line of text output with CR LF, and "%p" writes 16 lower-case hex
 // digits with no 0x. The copies of data are byte-exact on both.
 bool testing_windows_programs();
+std::string const &testing_c_library();     // glibc, musl, msvcrt or ucrt
 std::string text(std::string const &lines); // lines as the programs write them
 char const *address_pattern();              // what "%p" writes, as a regular expression
 // Diagnostics "program: what: cause", one a line, as far as they can be
@@ -80,6 +81,23 @@ std::string diagnostic(std::string const &lines);
 // The line of a program whose scanf failed: with the C library's cause,
 // which mingw-w64's scanf does not leave in errno, so none on Windows.
 std::string scanf_error(std::string const &program, std::string const &cause);
+
+// Where the C library's scanf reads a number ("%f") otherwise than C's
+// letter, by which it takes the longest start of the input that is or
+// begins a number, and reads none where that start is no whole number (C
+// pushes back one character at most). One row a class of inputs, with the
+// C libraries that depart there, what they read, and an input of the class.
+struct scanf_departure {
+    char const *name;
+    char const *pattern; // a regular expression, matched at the start of the input after its blanks
+    std::vector<std::string> c_libraries;
+    char const *what;
+    char const *example;
+};
+std::vector<scanf_departure> const &scanf_departures();
+// The class of the input in which the programs' C library departs, or
+// nullptr where it follows the letter.
+scanf_departure const *scanf_departure_of(std::string const &input);
 
 // A fresh, empty folder that is removed with everything in it when it goes.
 class scratch_folder {

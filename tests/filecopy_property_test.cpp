@@ -1,0 +1,202 @@
+// Names of any bytes, generated, typed into filecopy through a pipe or
+// from a file, in a folder of files that a careless reading of a name could
+// harm. Whatever the names, either the copy went ahead, and the one file
+// named second now holds the bytes of the one named first, or filecopy
+// refused with its line and changed nothing; and it never waits.
+#include "copying.h"
+#include "property.h"
+#include "runner.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string const blanks = " \t\n\v\f\r";
+std::string const long_name(63, 'n');
+
+// The folder's files; on POSIX also links, which Windows programs do not
+// see as such.
+std::map<std::string, std::string> const fixture_files = {
+    {"src", line_ends_and_control_z + "\xef\xbb\xbf\x80"},
+    {"old", std::string(100, 'o')},
+    {"ou", "not named\n"},
+    {"out\xef\xbf\xbd", "not named either\n"},
+    {"empty", ""},
+    {"caf\xc3\xa9", "\xc3\xa9t\xc3\xa9\n"},
+    {long_name, "a long name\n"},
+    {"sub/inner", "in a folder\n"},
+};
+std::map<std::string, std::string> const fixture_links = {{"sym", "src"}, {"to_old", "old"}, {"nowhere", "missing"}};
+
+void make_fixture(std::string const &folder)
+{
+    for (auto const &[name, bytes] : fixture_files) {
+        fs::create_directories((fs::path(folder) / name).parent_path());
+        write_file(folder + "/" + name, bytes);
+    }
+    if (!testing_windows_programs())
+        for (auto const &[name, target] : fixture_links)
+            fs::create_symlink(target, fs::path(folder) / name);
+}
+
+// Every entry below the folder, by its path in it: a file's bytes, a link's
+// target, or a folder.
+std::map<std::string, std::string> snapshot(std::string const &folder)
+{
+    std::map<std::string, std::string> found;
+    for (auto const &entry : fs::recursive_directory_iterator(folder)) {
+        std::string const name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink())
+            found[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            found[name] = read_file(entry.path().string());
+        else
+            found[name] = "(folder)";
+    }
+    return found;
+}
+
+// Where a name leads in the folder, through links. Windows takes each part
+// of a name without its trailing dots, as every Windows program does.
+std::string resolved(std::string const &folder, std::string const &name)
+{
+    fs::path windows_name;
+    if (testing_windows_programs()) {
+        for (auto part : fs::path(name)) {
+            std::string text = part.string();
+            if (text != "." && text != "..")
+                text.erase(text.find_last_not_of('.') + 1);
+            windows_name /= text;
+        }
+    }
+    std::error_code error;
+    fs::path const path =
+        fs::weakly_canonical(fs::path(folder) / (testing_windows_programs() ? windows_name : fs::path(name)), error);
+    return error ? name : fs::relative(path, fs::canonical(folder)).string();
+}
+
+// The words of the input, as far as blanks part them.
+std::vector<std::string> words_of(std::string const &typed)
+{
+    std::vector<std::string> words;
+    std::string::size_type start = 0;
+    while ((start = typed.find_first_not_of(blanks, start)) != std::string::npos) {
+        auto const end = typed.find_first_of(blanks, start);
+        words.push_back(typed.substr(start, end - start));
+        start = end;
+    }
+    return words;
+}
+
+// Bytes that a reading of a name can get wrong: 0x1A (the end of a Windows
+// text stream), NUL, CR, UTF-8 of one to four bytes, bytes that are no
+// UTF-8, and plain letters. No letter in upper case (Windows' file names
+// know no case) and no slash or backslash: every name stays in the folder.
+rc::Gen<std::string> name_part()
+{
+    return rc::gen::oneOf(
+        rc::gen::element<std::string>("a", "o", "u", "t", "n", "1", "_", ".", "-", "%s", "\x1a", std::string(1, '\0'),
+                                      "\r", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xef\xbf\xbd"),
+        rc::gen::map(rc::gen::inRange(0x80, 0x100), [](int byte) { return std::string(1, static_cast<char>(byte)); }),
+        rc::gen::map(rc::gen::elementOf(std::vector<std::string>{"src", "old", "ou", "empty", "caf\xc3\xa9", "sub",
+                                                                 "sub/inner", "sym", "to_old", "nowhere", "."}),
+                     [](std::string name) { return name; }));
+}
+
+rc::Gen<std::string> name()
+{
+    return rc::gen::oneOf(
+        // The fixture's names as they are, and new ones.
+        rc::gen::element<std::string>("src", "old", "ou", "empty", "caf\xc3\xa9", long_name, "sub", "sub/inner",
+                                      "sub/new", "sym", "to_old", "nowhere", "new", "."),
+        // Names near the limit of 63 bytes, in characters of every width.
+        rc::gen::map(rc::gen::pair(rc::gen::inRange(60, 67),
+                                   rc::gen::element<std::string>("n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80")),
+                     [](std::pair<int, std::string> const &p) {
+                         std::string name;
+                         while (name.size() < static_cast<std::size_t>(p.first))
+                             name += p.second;
+                         return name.substr(0, p.first);
+                     }),
+        // Anything made of the parts.
+        rc::gen::map(rc::gen::container<std::vector<std::string>>(name_part()),
+                     [](std::vector<std::string> const &parts) {
+                         std::string name;
+                         for (auto const &part : parts)
+                             name += part;
+                         return name;
+                     }));
+}
+
+rc::Gen<std::string> blank_run()
+{
+    return rc::gen::map(rc::gen::nonEmpty(rc::gen::container<std::string>(rc::gen::elementOf(blanks))),
+                        [](std::string run) { return run; });
+}
+
+TEST(filecopy, takes_any_names_whole_or_refuses_them)
+{
+    check_property(
+        [] {
+            auto const leading = *rc::gen::oneOf(rc::gen::just(std::string()), blank_run());
+            auto const first = *name();
+            auto const between = *blank_run();
+            auto const second = *name();
+            auto const trailing = *rc::gen::oneOf(rc::gen::just(std::string()), blank_run());
+            bool const from_a_file = *rc::gen::arbitrary<bool>();
+            std::string const typed = leading + first + between + second + trailing;
+
+            scratch_folder folder;
+            scratch_folder names;
+            make_fixture(folder.path());
+            write_file(names.file("names"), typed);
+            auto const before = snapshot(folder.path());
+            run_options options{.directory = folder.path(), .time_limit = 30s};
+            if (from_a_file)
+                options.input_path = names.file("names");
+            else
+                options.input = typed;
+            RC_LOG() << "in a folder made as the test makes it: " << command_line(command(FILECOPY), typed, from_a_file)
+                     << "\n";
+
+            auto const result = run(FILECOPY, options);
+            auto const after = snapshot(folder.path());
+            RC_LOG() << "status " << result.status << ", output: " << result.out << "\nerror: " << result.err << "\n";
+            RC_ASSERT(!result.hung);
+            auto const words = words_of(typed);
+            if (result.status == 0) {
+                RC_ASSERT(result.out.ends_with(text(copied)));
+                // Both names were read whole: they are the first two words.
+                RC_ASSERT(words.size() >= 2u);
+                std::string const source = resolved(folder.path(), words[0]);
+                std::string const output = resolved(folder.path(), words[1]);
+                RC_ASSERT(before.count(source) == 1u);
+                RC_ASSERT(after.count(output) == 1u);
+                RC_ASSERT(after.at(output) == before.at(source));
+                auto changed = after;
+                changed.erase(output);
+                auto unchanged = before;
+                unchanged.erase(output);
+                RC_ASSERT(changed == unchanged);
+            } else {
+                RC_ASSERT(result.status == 1 || result.status == 2);
+                RC_ASSERT(after == before);
+                // A refusal says so on a line of its own after the prompts.
+                RC_ASSERT(result.out.ends_with(text("\n")));
+                RC_ASSERT(!result.out.ends_with(text(prompts)));
+            }
+        },
+        200, 40);
+}
+
+} // namespace

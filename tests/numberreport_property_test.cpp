@@ -1,0 +1,119 @@
+// Number texts of every shape, generated, typed into numberreport. Its
+// report is the one of the number that C's letter reads from the text, or
+// says that none was read, but where the C library departs from the letter
+// in a class of inputs that the tests' table of departures names for it.
+#include "property.h"
+#include "runner.h"
+
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string const blanks = " \t\n\v\f\r";
+std::string const prompt = "Enter a number between 1 and 100: \n";
+std::string const no_number = "No number was read.\n";
+
+// What strtod takes whole (C's subject sequence of a number).
+std::regex const whole_number(R"([+-]?((\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"
+                              R"(|0[xX]([[:xdigit:]]+\.?[[:xdigit:]]*|\.[[:xdigit:]]+)([pP][+-]?\d+)?)"
+                              R"(|inf(inity)?|nan(\([[:alnum:]_]*\))?))",
+                              std::regex::icase);
+
+// Whether text begins a whole number: one of these endings makes it whole.
+bool begins_a_number(std::string const &text)
+{
+    for (char const *ending : {"", "0", ")", "n", "an", "nf", "f", "inity", "nity", "ity", "ty", "y"})
+        if (std::regex_match(text + ending, whole_number))
+            return true;
+    return false;
+}
+
+// The output of numberreport for typed, by C's letter: the longest start of
+// the text after its blanks that is or begins a number is read, and is the
+// number where it is whole.
+std::string by_the_letter(std::string const &typed, int &status)
+{
+    auto const start = typed.find_first_not_of(blanks);
+    std::string read;
+    for (auto at = start; at < typed.size() && begins_a_number(read + typed[at]); ++at)
+        read += typed[at];
+    if (!std::regex_match(read, whole_number)) {
+        status = 1;
+        return prompt + no_number;
+    }
+    status = 0;
+    float const value = std::strtof(read.c_str(), nullptr);
+    double const square = static_cast<double>(value) * value;
+    // A not-a-number is shown without a sign.
+    auto const printed = [](float v) {
+        char digits[400];
+        std::snprintf(digits, sizeof digits, "%.2f", static_cast<double>(v));
+        return std::isnan(v) ? std::string("nan") : std::string(digits);
+    };
+    return prompt + "\nYour number is " + printed(value) + "\nHalf of it is " + printed(value / 2.0f) +
+           "\nSquare it to get " + printed(static_cast<float>(square)) + "\nCube it to get " +
+           printed(static_cast<float>(square * value)) + "\n";
+}
+
+// Parts of number texts, and of texts that begin like one.
+rc::Gen<std::string> number_part()
+{
+    return rc::gen::element<std::string>("0", "1", "5", "9", "00", "38", "39", "150", "4294967296", ".", "e", "E", "p",
+                                         "P", "x", "X", "0x", "0X", "+", "-", "i", "n", "a", "f", "t", "y", "inf",
+                                         "infinity", "nan", "NaN", "INF", "(", ")", "_", "g", "1e", "0x1p", "e-", "p-",
+                                         " ", "\n", "\t", ",");
+}
+
+TEST(numberreport, reads_a_number_as_the_letter_of_c_or_as_its_c_library_departs)
+{
+    check_property(
+        [] {
+            auto const parts = *rc::gen::container<std::vector<std::string>>(number_part());
+            std::string typed = *rc::gen::element<std::string>("", " ", "\n\t ");
+            for (auto const &part : parts)
+                typed += part;
+            RC_LOG() << command_line(command(NUMBERREPORT), typed, false) << "\n";
+
+            int status = 0;
+            std::string const expected = by_the_letter(typed, status);
+            auto const result = run(NUMBERREPORT, {.input = typed, .time_limit = std::chrono::seconds(30)});
+            RC_LOG() << "status " << result.status << ", output:\n" << result.out << "by the letter:\n" << expected;
+            RC_ASSERT(result.err.empty());
+            if (result.out == text(expected) && result.status == status)
+                return;
+            auto const *departure = scanf_departure_of(typed);
+            if (departure == nullptr)
+                RC_FAIL("the C library departs from the letter where the table names no departure");
+            RC_TAG(departure->name);
+            // Where it departs, it still reads a number or says it read none.
+            RC_ASSERT(result.out.starts_with(text(prompt)));
+            RC_ASSERT((result.status == 0) == (result.out != text(prompt + no_number)));
+        },
+        300, 60);
+}
+
+// Each row of the table holds where it says: its example departs from the
+// letter with the C libraries that it names, and with no other.
+TEST(numberreport, departs_from_the_letter_of_c_where_the_table_says)
+{
+    for (auto const &row : scanf_departures()) {
+        std::string const typed = std::string(row.example) + "\n";
+        int status = 0;
+        std::string const expected = by_the_letter(typed, status);
+        auto const result = run(NUMBERREPORT, {.input = typed});
+        bool const departs = result.out != text(expected) || result.status != status;
+        EXPECT_EQ(departs, scanf_departure_of(typed) == &row)
+            << row.name << " with " << testing_c_library() << ": " << result.out << "by the letter:\n"
+            << expected;
+    }
+}
+
+} // namespace
