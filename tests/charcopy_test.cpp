@@ -622,6 +622,28 @@ TEST_F(filecopy_folder, refuses_the_fifo_of_the_names_without_waiting)
     EXPECT_FALSE(fs::exists(at("out")));
 }
 
+// A FIFO as the source is read once its writer has come, as if its open had
+// waited for one: read at once, it would seem empty.
+TEST_F(filecopy_folder, copies_from_a_fifo_whose_writer_comes_later)
+{
+    ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
+    std::thread writer([fifo = at("ff")] {
+        std::this_thread::sleep_for(500ms);
+        int const fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            [[maybe_unused]] auto const n = ::write(fd, "late\n", 5);
+            ::close(fd);
+        }
+    });
+    auto const result = run(FILECOPY, {.input = "ff out\n", .directory = folder.path(), .time_limit = 20s});
+    release_reader_of(at("ff"));
+    writer.join();
+    EXPECT_FALSE(result.hung) << "it hung";
+    EXPECT_EQ(result.out, prompts + copied);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(at("out")), "late\n");
+}
+
 // A copy from a FIFO into a full device: the cause is the failed write's,
 // whatever the close of the FIFO did to errno after it.
 TEST_F(filecopy_folder, names_the_cause_of_a_failed_write_from_a_fifo)

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -144,6 +145,41 @@ rc::Gen<std::string> blank_run()
                         [](std::string run) { return run; });
 }
 
+// The rule that a run broke, or nothing.
+std::string broken_rule(std::string const &folder, std::string const &typed, run_result const &result,
+                        std::map<std::string, std::string> const &before,
+                        std::map<std::string, std::string> const &after)
+{
+    if (result.hung)
+        return "it waited";
+    if (result.status != 0) {
+        if (result.status != 1 && result.status != 2)
+            return "it ended with another status than 0, 1 or 2";
+        if (after != before)
+            return "it refused, and changed a file all the same";
+        if (!result.out.ends_with(text("\n")) || result.out.ends_with(text(prompts)))
+            return "it refused without a line that says so";
+        return "";
+    }
+    if (!result.out.ends_with(text(copied)))
+        return "it copied without saying so";
+    // Both names were read whole: they are the first two words.
+    auto const words = words_of(typed);
+    if (words.size() < 2)
+        return "it copied without two names";
+    std::string const source = resolved(folder, words[0]);
+    std::string const output = resolved(folder, words[1]);
+    if (before.count(source) == 0 || after.count(output) == 0 || after.at(output) != before.at(source))
+        return "the file named second does not hold the bytes of the file named first";
+    auto changed = after;
+    auto unchanged = before;
+    changed.erase(output);
+    unchanged.erase(output);
+    if (changed != unchanged)
+        return "a file that was not named second changed";
+    return "";
+}
+
 TEST(filecopy, takes_any_names_whole_or_refuses_them)
 {
     check_property(
@@ -170,30 +206,15 @@ TEST(filecopy, takes_any_names_whole_or_refuses_them)
                      << "\n";
 
             auto const result = run(FILECOPY, options);
-            auto const after = snapshot(folder.path());
-            RC_LOG() << "status " << result.status << ", output: " << result.out << "\nerror: " << result.err << "\n";
-            RC_ASSERT(!result.hung);
-            auto const words = words_of(typed);
-            if (result.status == 0) {
-                RC_ASSERT(result.out.ends_with(text(copied)));
-                // Both names were read whole: they are the first two words.
-                RC_ASSERT(words.size() >= 2u);
-                std::string const source = resolved(folder.path(), words[0]);
-                std::string const output = resolved(folder.path(), words[1]);
-                RC_ASSERT(before.count(source) == 1u);
-                RC_ASSERT(after.count(output) == 1u);
-                RC_ASSERT(after.at(output) == before.at(source));
-                auto changed = after;
-                changed.erase(output);
-                auto unchanged = before;
-                unchanged.erase(output);
-                RC_ASSERT(changed == unchanged);
-            } else {
-                RC_ASSERT(result.status == 1 || result.status == 2);
-                RC_ASSERT(after == before);
-                // A refusal says so on a line of its own after the prompts.
-                RC_ASSERT(result.out.ends_with(text("\n")));
-                RC_ASSERT(!result.out.ends_with(text(prompts)));
+            std::string const broken = broken_rule(folder.path(), typed, result, before, snapshot(folder.path()));
+            if (!broken.empty()) {
+                // Said at once, as well: a run that fails only now and then
+                // is not seen again when RapidCheck shrinks its input.
+                std::cerr << broken << ": " << command_line(command(FILECOPY), typed, from_a_file) << "\nstatus "
+                          << result.status << (result.hung ? " (hung)" : "") << ", output:\n"
+                          << result.out << "\nerror:\n"
+                          << result.err << "\n";
+                RC_FAIL(broken);
             }
         },
         200, 40);

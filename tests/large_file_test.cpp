@@ -112,3 +112,22 @@ TEST(filecopy, copies_a_file_over_2_gib)
 }
 
 } // namespace
+
+namespace {
+
+// Over 2^31 blanks before the names: what is counted of them fits, and the
+// names are read whole.
+TEST(filecopy, reads_names_after_more_blanks_than_an_int_counts)
+{
+    scratch_folder folder;
+    write_file(folder.file("src"), "copied\n");
+    std::string typed((1LL << 31) + 5, ' ');
+    typed += "src dst\n";
+    auto const result = run(FILECOPY, {.input = std::move(typed), .directory = folder.path(), .time_limit = 600s});
+    EXPECT_EQ(result.out, text(prompts + copied));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(folder.file("dst")), "copied\n");
+}
+
+} // namespace

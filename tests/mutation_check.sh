@@ -50,8 +50,8 @@ injected='fault_test=*/'
 # what the fault does, and the tests that must catch it.
 faults=(
   formattour/formattour.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
-  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   'formattour trusts a later flush and misses a lost line'
   "$tour"
 
@@ -80,14 +80,14 @@ faults=(
   'fault_test=standard_output.*'
 
   numberreport/fixedreport.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
-  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   'fixedreport trusts a later flush and misses a lost line'
   "$reports"
 
   numberreport/numberreport.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
-  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   'numberreport trusts a later flush and misses a lost line'
   "$reports"
 
@@ -134,8 +134,8 @@ faults=(
   "$charecho"
 
   charcopy/charecho.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
-  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   'charecho trusts a later flush and misses lost output'
   "$charecho"
 
@@ -164,8 +164,8 @@ faults=(
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (std::scanf(" %n%63s%n", &start, name, &end) == 1)'
-  '    if (std::scanf(" %n%64s%n", &start, name, &end) == 1)'
+  '    if (std::scanf(" %lln%63s%lln", &start, name, &end) == 1)'
+  '    if (std::scanf(" %lln%64s%lln", &start, name, &end) == 1)'
   'filecopy reads a name one byte past its buffer'
   "$filecopy"
 
@@ -181,22 +181,22 @@ faults=(
   'filecopy takes a name cut at 63 characters'
   "$filecopy"
 
-  charcopy/filecopy.cpp
-  '        source_file = std::fopen(source_name, "rb");'
-  '        source_file = std::fopen(source_name, "r+b");'
+  charcopy/platform_posix.cpp
+  'int open_for_reading(char const *name) { return open(name, O_RDONLY | O_NONBLOCK); }'
+  'int open_for_reading(char const *name) { return open(name, O_RDWR | O_NONBLOCK); }'
   'filecopy opens the source for writing too'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '        if (source_file == nullptr || source.kind == file_kind::directory) {'
-  '        if (source_file == nullptr) {'
+  '    if (descriptor < 0 || source.kind == file_kind::directory) {'
+  '    if (descriptor < 0) {'
   'filecopy takes a folder for a source'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '        verdict = is_one_file_of_kind(file_kind::pipe, source, input);'
-  '        verdict = one_file::no;'
-  'filecopy copies the pipe that held the names where it cannot tell it by its name'
+  '    if (one_file const verdict = is_one_file_of_kind(file_kind::pipe, source, input); verdict != one_file::no) {'
+  '    if (one_file const verdict = one_file::no; verdict != one_file::no) {'
+  'filecopy copies the pipe that held the names'
   "${injected}filecopy_from_the_pipe_of_the_names"
 
   charcopy/filecopy.cpp
@@ -224,20 +224,20 @@ faults=(
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (read_failed) {'
-  '    if (read_failed && false) {'
+  '    if (std::ferror(source_file)) {'
+  '    if (false) {'
   'filecopy reports a failed read as a copy'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (std::fflush(output_file) == EOF || std::ferror(output_file) || std::fclose(output_file) == EOF) {'
-  '    if (std::fclose(output_file) == EOF) {'
+  '    bool written = !std::ferror(output_file);'
+  '    bool written = true;'
   'filecopy reports a failed write as a copy'
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
-  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   'filecopy trusts a later flush and misses a lost message'
   "$filecopy"
 
@@ -290,14 +290,14 @@ faults=(
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (std::strlen(name) != static_cast<std::size_t>(end - start)) {'
+  '    if (static_cast<long long>(taken) != end - start) {'
   '    if (false) {'
   'filecopy takes a name cut at a NUL byte'
   "$filecopy"
 
-  charcopy/filecopy.cpp
-  '    one_file verdict = is_one_file_of_kind(file_kind::pipe, identity_of_name(source_name), input);'
-  '    one_file verdict = one_file::no;'
+  charcopy/platform_posix.cpp
+  'int open_for_reading(char const *name) { return open(name, O_RDONLY | O_NONBLOCK); }'
+  'int open_for_reading(char const *name) { return open(name, O_RDONLY); }'
   'filecopy waits for ever on the FIFO that held the names'
   'charcopy_test=*fifo_of_the_names*'
 
@@ -308,19 +308,19 @@ faults=(
   'fault_test=filecopy.*'
 
   charcopy/filecopy.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   'filecopy misses an error that only the close of standard output sees'
   'fault_test=standard_output.*'
 
   charcopy/charecho.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   'charecho misses an error that only the close of standard output sees'
   'fault_test=standard_output.*'
 
   formattour/formattour.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   'formattour misses an error that only the close of standard output sees'
   'fault_test=standard_output.*'
@@ -342,6 +342,36 @@ faults=(
   '    if (a.volume != 0 && b.volume != 0 && (a.index[0] != b.index[0] || a.index[1] != b.index[1]))'
   'files with different IDs, one on a volume that cannot be told, are not told apart (a false refusal under Wine)'
   'win64/charcopy_test=*standard_streams*'
+
+  charcopy/filecopy.cpp
+  '    int error = errno;'
+  '    int error = 0;'
+  'filecopy loses the cause of the write that ended the copy'
+  "$filecopy"
+
+  charcopy/filecopy.cpp
+  '    if (written && std::fclose(output_file) == EOF) {'
+  '    if (!written || std::fclose(output_file) == EOF) {'
+  'filecopy takes the cause of a failed write after the source is closed'
+  'musl/charcopy_test=*failed_write_from_a_fifo*'
+
+  charcopy/platform_posix.cpp
+  '    if (poll(&ready, 1, -1) == -1)'
+  '    if (false)'
+  'filecopy reads a FIFO before its writer has come, and copies nothing'
+  'charcopy_test=*fifo_whose_writer_comes_later*'
+
+  charcopy/filecopy.cpp
+  '    return length - (lead - 1) < needed ? lead - 1 : length;'
+  '    return length;'
+  'filecopy cuts a character in two in the line of a long name'
+  "$filecopy"
+
+  charcopy/charecho.cpp
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  'charecho fails where it wrote nothing into a closed output'
+  "$charecho"
 
   # On Windows, under Wine.
   charcopy/platform_windows.cpp
@@ -379,6 +409,18 @@ faults=(
   '    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);'
   'filecopy writes a new output in text mode'
   'win64/charcopy_test=*filecopy*'
+
+  charcopy/filecopy.cpp
+  '    binary_unless_console(stdin);'
+  '    // binary_unless_console(stdin);'
+  'filecopy reads the names in text mode, where control-Z cuts a name'
+  'win64/filecopy_property_test=*'
+
+  charcopy/platform_windows.cpp
+  '    while (length > 0 && MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, name, length, nullptr, 0) == 0)'
+  '    while (length > 0 && MultiByteToWideChar(code_page, 0, name, length, nullptr, 0) == 0)'
+  'filecopy lets through a name that is no UTF-8, which Windows takes for another'
+  'win64/filecopy_property_test=*'
 
   charcopy/platform_windows.cpp
   'bool truncate_to_empty(int descriptor) { return _chsize(descriptor, 0) == 0; }'

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -72,6 +73,21 @@ rc::Gen<std::string> number_part()
                                          " ", "\n", "\t", ",");
 }
 
+// The rule that a run broke, or nothing.
+std::string broken_rule(std::string const &typed, run_result const &result, std::string const &expected, int status)
+{
+    if (!result.err.empty())
+        return "it wrote to standard error";
+    if (result.out == text(expected) && result.status == status)
+        return "";
+    if (scanf_departure_of(typed) == nullptr)
+        return "it read otherwise than C's letter, where the table names no departure";
+    // Where it departs, it still reads a number or says that it read none.
+    if (!result.out.starts_with(text(prompt)) || (result.status == 0) == (result.out == text(prompt + no_number)))
+        return "it departed, and wrote neither a report nor that it read no number";
+    return "";
+}
+
 TEST(numberreport, reads_a_number_as_the_letter_of_c_or_as_its_c_library_departs)
 {
     check_property(
@@ -85,17 +101,19 @@ TEST(numberreport, reads_a_number_as_the_letter_of_c_or_as_its_c_library_departs
             int status = 0;
             std::string const expected = by_the_letter(typed, status);
             auto const result = run(NUMBERREPORT, {.input = typed, .time_limit = std::chrono::seconds(30)});
-            RC_LOG() << "status " << result.status << ", output:\n" << result.out << "by the letter:\n" << expected;
-            RC_ASSERT(result.err.empty());
-            if (result.out == text(expected) && result.status == status)
-                return;
-            auto const *departure = scanf_departure_of(typed);
-            if (departure == nullptr)
-                RC_FAIL("the C library departs from the letter where the table names no departure");
-            RC_TAG(departure->name);
-            // Where it departs, it still reads a number or says it read none.
-            RC_ASSERT(result.out.starts_with(text(prompt)));
-            RC_ASSERT((result.status == 0) == (result.out != text(prompt + no_number)));
+            std::string const broken = broken_rule(typed, result, expected, status);
+            if (!broken.empty()) {
+                // Said at once, as well: a run that fails only now and then
+                // is not seen again when RapidCheck shrinks its input.
+                std::cerr << broken << ": " << command_line(command(NUMBERREPORT), typed, false) << "\nstatus "
+                          << result.status << ", output:\n"
+                          << result.out << "error:\n"
+                          << result.err << "by the letter:\n"
+                          << expected;
+                RC_FAIL(broken);
+            }
+            if (auto const *departure = scanf_departure_of(typed))
+                RC_TAG(departure->name);
         },
         300, 60);
 }

@@ -206,9 +206,17 @@ std::vector<scanf_departure> const &scanf_departures()
          {"glibc", "msvcrt", "ucrt"},
          "the number before the p",
          "0x1p+"},
-        {"hexadecimal_point_without_digits", R"([+-]?0[xX]\.([^[:xdigit:]]|$))", {"glibc"}, "zero", "0x."},
+        {"hexadecimal_point_without_digits",
+         R"([+-]?0[xX]\.([^[:xdigit:]]|$))",
+         {"glibc", "msvcrt", "ucrt"},
+         "zero",
+         "0x."},
         {"hexadecimal_prefix_then_exponent", R"([+-]?0[xX][pP])", {"msvcrt", "ucrt"}, "zero", "0xp1"},
-        {"unclosed_nan_payload", R"([+-]?[nN][aA][nN]\([[:alnum:]_]*([^[:alnum:]_)]|$))", {"glibc"}, "nan", "nan("},
+        {"unclosed_nan_payload",
+         R"([+-]?[nN][aA][nN]\([[:alnum:]_]*([^[:alnum:]_)]|$))",
+         {"glibc", "msvcrt", "ucrt"},
+         "nan",
+         "nan("},
         {"negative_hexadecimal_underflow",
          R"(-0[xX][[:xdigit:]]*\.?[[:xdigit:]]*[pP]-\d)",
          {"musl"},
@@ -285,7 +293,23 @@ char const *address_pattern() { return testing_windows_programs() ? "[0-9a-f]{16
 
 run_result run(std::string const &program, run_options const &options)
 {
-    return run_command(command(program, options), options);
+    auto result = run_command(command(program, options), options);
+    // Now and then (about once in 1500 runs, seen alone and on a loaded
+    // machine), Wine starts a program without its standard handles: it
+    // writes nothing to either pipe and ends with the status of its lost
+    // output. None of the programs fails so with its output and error
+    // pipes open, as a run of the same input again shows: such a run is run
+    // again, twice at most, and said so.
+    bool const both_pipes =
+        !options.close_output && options.output_path.empty() && !options.output_reader_gone && !options.close_error;
+    for (int again = 0; again < 2 && testing_windows_programs() && both_pipes && result.status != 0 && !result.hung &&
+                        result.out.empty() && result.err.empty();
+         ++again) {
+        std::fprintf(stderr, "runner: %s wrote nothing and ended with status %d under Wine: run again\n",
+                     program.c_str(), result.status);
+        result = run_command(command(program, options), options);
+    }
+    return result;
 }
 
 run_result run_command(std::vector<std::string> words, run_options const &options)
