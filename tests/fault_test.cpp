@@ -24,10 +24,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -471,6 +475,52 @@ TEST(filecopy, a_source_that_cannot_be_made_ready_is_reported)
     };
     for (auto const &c : cases)
         expect_reported(c);
+}
+
+// The source's name swapped for the FIFO that held the names while the
+// source is opened (its open held back by strace): the open does not wait
+// for a writer, and the open file is told apart from standard input.
+TEST(filecopy, a_source_swapped_for_the_fifo_of_the_names_is_refused_without_waiting)
+{
+    scratch_folder folder;
+    std::string const names = folder.file("names");
+    std::string const trace = folder.file("trace");
+    auto const run_with_names = [&](std::vector<std::string> tracer, std::function<void()> const &meanwhile) {
+        write_file(folder.file("src"), source_bytes);
+        EXPECT_EQ(::mkfifo(names.c_str(), 0600), 0);
+        std::thread writer([&] {
+            int const fd = ::open(names.c_str(), O_WRONLY);
+            if (fd >= 0) {
+                [[maybe_unused]] auto const n = ::write(fd, "src out\n", 8);
+                ::close(fd);
+            }
+        });
+        std::thread other(meanwhile);
+        auto const result =
+            run(FILECOPY,
+                {.tracer = std::move(tracer), .input_path = names, .directory = folder.path(), .time_limit = 20s});
+        release_reader_of(names);
+        release_reader_of(folder.file("src"));
+        writer.join();
+        other.join();
+        fs::remove(names);
+        return result;
+    };
+    auto const copied_run = run_with_names(under_strace(trace, "open,openat"), [] {});
+    ASSERT_EQ(copied_run.status, 0) << copied_run.out << copied_run.err;
+    fs::remove(folder.file("out"));
+    auto const [call, occurrence] = first_occurrence(trace, "open,openat", "\"src\"");
+    ASSERT_NE(occurrence, 0) << "no open of src in " << trace;
+
+    auto const result = run_with_names(
+        under_strace(trace, "open,openat", {call + ":delay_enter=3000000:when=" + std::to_string(occurrence)}), [&] {
+            std::this_thread::sleep_for(1s);
+            fs::rename(names, folder.file("src"));
+        });
+    EXPECT_FALSE(result.hung) << "it waited";
+    EXPECT_EQ(result.out, prompts + "src is the standard input that holds the names.\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(fs::exists(folder.file("out")));
 }
 
 // A closed standard stream that cannot be kept from the files (no

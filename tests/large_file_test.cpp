@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -121,9 +122,15 @@ TEST(filecopy, reads_names_after_more_blanks_than_an_int_counts)
 {
     scratch_folder folder;
     write_file(folder.file("src"), "copied\n");
-    std::string typed((1LL << 31) + 5, ' ');
-    typed += "src dst\n";
-    auto const result = run(FILECOPY, {.input = std::move(typed), .directory = folder.path(), .time_limit = 600s});
+    {
+        std::ofstream names(folder.file("names"), std::ios::binary);
+        std::string const blanks(1 << 20, ' ');
+        for (int i = 0; i < 2048; ++i)
+            names << blanks;
+        names << "     src dst\n";
+    }
+    auto const result =
+        run(FILECOPY, {.input_path = folder.file("names"), .directory = folder.path(), .time_limit = 600s});
     EXPECT_EQ(result.out, text(prompts + copied));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);

@@ -306,7 +306,7 @@ run_result run(std::string const &program, run_options const &options)
                         result.out.empty() && result.err.empty();
          ++again) {
         std::fprintf(stderr, "runner: %s wrote nothing and ended with status %d under Wine: run again\n",
-                     program.c_str(), result.status);
+                     program_file(program).c_str(), result.status);
         result = run_command(command(program, options), options);
     }
     return result;
