@@ -15,7 +15,7 @@ else()
   endif()
   add_custom_command(OUTPUT changelog.gz
     COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > changelog.gz
-    DEPENDS packaging/changelog)
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
   add_custom_target(changelog ALL DEPENDS changelog.gz)
   install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// A verdict as a failing row shows it, by its name.
+void PrintTo(one_file verdict, std::ostream *os)
+{
+    *os << (verdict == one_file::yes ? "yes" : verdict == one_file::no ? "no" : "unknown");
+}
+
 namespace {
 
 using enum file_kind;
