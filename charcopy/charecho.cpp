@@ -44,8 +44,9 @@ int main()
     }
     // Closed, so that an error that only the close sees is reported too;
     // flushed first, since a close on Windows does not report a failed flush.
-    // A close that finds no file loses nothing where nothing was left to
-    // write.
+    // A close that finds no file loses nothing where nothing was written
+    // (standard output closed from the start and an empty input): the other
+    // programs always write, and a closed output fails their flush first.
     // errno holds the cause of the last write that failed, where the C
     // runtime gave one.
     if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {

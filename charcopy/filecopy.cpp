@@ -25,18 +25,16 @@ struct lost_output {
     int error = 0;
 };
 
-// The length of the first length bytes of name, less a UTF-8 character that
-// they cut in two: a line that shows them stays text.
-std::size_t whole_characters(char const *name, std::size_t length)
+// How many of the first 63 bytes of a longer name a line shows: all, or
+// less a UTF-8 character that they cut in two, so that the line stays text.
+int shown_of_long_name(char const *name)
 {
-    std::size_t lead = length;
-    while (lead > 0 && length - lead < 4 && (static_cast<unsigned char>(name[lead - 1]) & 0xC0) == 0x80)
+    int lead = 62;
+    while (lead > 59 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80)
         --lead;
-    if (lead == 0)
-        return length;
-    unsigned const first = static_cast<unsigned char>(name[lead - 1]);
-    std::size_t const needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    return length - (lead - 1) < needed ? lead - 1 : length;
+    unsigned const first = static_cast<unsigned char>(name[lead]);
+    int const needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return 63 - lead < needed ? lead : 63;
 }
 
 // Asks for a name and reads it into name, 64 bytes; 0, or the status of a
@@ -70,7 +68,7 @@ int read_name(char const *prompt, char *name, int failure, lost_output &output)
     // A name cut at 63 bytes is not the name that was typed, and a file
     // under it may be another one; its rest would be taken for the next name.
     if (next_char != EOF && !std::isspace(next_char)) {
-        std::printf("Name %.*s... is longer than 63 bytes.\n", static_cast<int>(whole_characters(name, 63)), name);
+        std::printf("Name %.*s... is longer than 63 bytes.\n", shown_of_long_name(name), name);
         return failure;
     }
     // Nor is a name cut at a NUL byte, which no file name holds,
@@ -202,12 +200,12 @@ int copy(std::FILE *source_file, char const *source_name, std::FILE *output_file
     while ((current_char = getc_unlocked(source_file)) != EOF)
         if (putc_unlocked(current_char, output_file) == EOF)
             break;
-    int error = errno;
+    int cause = errno;
 
     if (std::ferror(source_file)) {
         std::fclose(source_file);
         std::printf("Can't read %s.\n", source_name);
-        say_why(source_name, error);
+        say_why(source_name, cause);
         return 1;
     }
     // The output is flushed before it is closed: on Windows a close does not
@@ -215,16 +213,16 @@ int copy(std::FILE *source_file, char const *source_name, std::FILE *output_file
     bool written = !std::ferror(output_file);
     if (written && std::fflush(output_file) == EOF) {
         written = false;
-        error = errno;
+        cause = errno;
     }
     std::fclose(source_file);
     if (written && std::fclose(output_file) == EOF) {
         written = false;
-        error = errno;
+        cause = errno;
     }
     if (!written) {
         std::printf("Can't write %s.\n", output_name);
-        say_why(output_name, error);
+        say_why(output_name, cause);
         return 2;
     }
     return 0;
@@ -233,13 +231,12 @@ int copy(std::FILE *source_file, char const *source_name, std::FILE *output_file
 // The status tells how the copy went; lost prompts or messages are
 // reported but do not change it. Standard output is closed, so that an
 // error that only the close sees is reported too; flushed first, since a
-// close on Windows does not report a failed flush. A close that finds no
-// file loses nothing where nothing was left to write. The cause is the lost
+// close on Windows does not report a failed flush. The cause is the lost
 // prompt's, or else that of the last write that failed, where the C runtime
 // gave one.
 int finish(int status, lost_output const &output)
 {
-    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {
+    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
         if (int const error = output.lost ? output.error : errno; error == 0)
             std::fputs("filecopy: write error\n", stderr);
         else

@@ -13,11 +13,9 @@ int main()
 
     // Closed, so that an error that only the close sees is reported too;
     // flushed first, since a close on Windows does not report a failed flush.
-    // A close that finds no file loses nothing where nothing was left to
-    // write.
     // errno holds the cause of the last write that failed, where the C
     // runtime gave one.
-    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {
+    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {
         if (errno == 0)
             std::fputs("fixedreport: write error\n", stderr);
         else

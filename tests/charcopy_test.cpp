@@ -411,6 +411,8 @@ INSTANTIATE_TEST_SUITE_P(
                        first_prompt + "Name " + repeated("\u20ac", 21) + "... is longer than 63 bytes.\n", 1},
         long_name_case{"second_of_16_four_byte_characters", "src " + repeated("\U0001F600", 16) + "\n",
                        prompts + "Name " + repeated("\U0001F600", 15) + "... is longer than 63 bytes.\n", 2},
+        long_name_case{"second_of_64_bytes_of_no_utf8", "src " + std::string(64, '\x80') + "\n",
+                       prompts + "Name " + std::string(63, '\x80') + "... is longer than 63 bytes.\n", 2},
         long_name_case{"second_of_21_three_byte_characters", "src " + repeated("\u20ac", 21) + "\n", prompts + copied,
                        0, repeated("\u20ac", 21)}),
     [](auto const &info) { return std::string(info.param.name); });

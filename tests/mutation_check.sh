@@ -50,8 +50,8 @@ injected='fault_test=*/'
 # what the fault does, and the tests that must catch it.
 faults=(
   formattour/formattour.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
-  '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'formattour trusts a later flush and misses a lost line'
   "$tour"
 
@@ -80,14 +80,14 @@ faults=(
   'fault_test=standard_output.*'
 
   numberreport/fixedreport.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
-  '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'fixedreport trusts a later flush and misses a lost line'
   "$reports"
 
   numberreport/numberreport.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
-  '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'numberreport trusts a later flush and misses a lost line'
   "$reports"
 
@@ -236,8 +236,8 @@ faults=(
   "$filecopy"
 
   charcopy/filecopy.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
-  '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
+  '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'filecopy trusts a later flush and misses a lost message'
   "$filecopy"
 
@@ -308,7 +308,7 @@ faults=(
   'fault_test=filecopy.*'
 
   charcopy/filecopy.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   'filecopy misses an error that only the close of standard output sees'
   'fault_test=standard_output.*'
@@ -320,7 +320,7 @@ faults=(
   'fault_test=standard_output.*'
 
   formattour/formattour.cpp
-  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
+  '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout)) {'
   'formattour misses an error that only the close of standard output sees'
   'fault_test=standard_output.*'
@@ -344,8 +344,8 @@ faults=(
   'win64/charcopy_test=*standard_streams*'
 
   charcopy/filecopy.cpp
-  '    int error = errno;'
-  '    int error = 0;'
+  '    int cause = errno;'
+  '    int cause = 0;'
   'filecopy loses the cause of the write that ended the copy'
   "$filecopy"
 
@@ -362,8 +362,8 @@ faults=(
   'charcopy_test=*fifo_whose_writer_comes_later*'
 
   charcopy/filecopy.cpp
-  '    return length - (lead - 1) < needed ? lead - 1 : length;'
-  '    return length;'
+  '    return 63 - lead < needed ? lead : 63;'
+  '    return 63;'
   'filecopy cuts a character in two in the line of a long name'
   "$filecopy"
 
