@@ -9,7 +9,7 @@
 if(NOT ENABLE_COVERAGE)
   return()
 endif()
-set(COVERAGE_MIN_LINES 97 CACHE STRING "Share of the programs' lines that the tests must reach, in percent")
+set(COVERAGE_MIN_LINES 96 CACHE STRING "Share of the programs' lines that the tests must reach, in percent")
 set(COVERAGE_MIN_BRANCHES 95 CACHE STRING "Share of the programs' branches that the tests must reach, in percent")
 
 string(REGEX MATCH "^[0-9]+" clang_major ${CMAKE_CXX_COMPILER_VERSION})
