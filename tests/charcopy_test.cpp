@@ -638,8 +638,10 @@ TEST_F(filecopy_folder, copies_from_a_fifo_whose_writer_comes_later)
         }
     });
     auto const result = run(FILECOPY, {.input = "ff out\n", .directory = folder.path(), .time_limit = 20s});
-    release_reader_of(at("ff"));
+    // A writer that came too late for the program waits for a reader.
+    int const reader = ::open(at("ff").c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
+    ::close(reader);
     EXPECT_FALSE(result.hung) << "it hung";
     EXPECT_EQ(result.out, prompts + copied);
     EXPECT_EQ(result.status, 0);

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -114,29 +115,42 @@ rc::Gen<std::string> name_part()
                      [](std::string name) { return name; }));
 }
 
+std::vector<std::string> const fixture_names = {"src",     "old",     "ou",        "empty",   "caf\xc3\xa9",
+                                                long_name, "sub",     "sub/inner", "sub/new", "sym",
+                                                "to_old",  "nowhere", "new",       "."};
+
 rc::Gen<std::string> name()
 {
-    return rc::gen::oneOf(
+    return rc::gen::weightedOneOf<std::string>({
         // The fixture's names as they are, and new ones.
-        rc::gen::element<std::string>("src", "old", "ou", "empty", "caf\xc3\xa9", long_name, "sub", "sub/inner",
-                                      "sub/new", "sym", "to_old", "nowhere", "new", "."),
+        {4, rc::gen::elementOf(fixture_names)},
+        // One of them with a byte that a careless reading cuts it at, or
+        // changes: a name that nobody typed would be the one before it.
+        {4, rc::gen::map(rc::gen::tuple(rc::gen::elementOf(fixture_names),
+                                        rc::gen::element<std::string>("\x1a", std::string(1, '\0'), "\xfe", "\xc3"),
+                                        rc::gen::element<std::string>("", "t", "\xa9")),
+                         [](std::tuple<std::string, std::string, std::string> const &t) {
+                             return std::get<0>(t) + std::get<1>(t) + std::get<2>(t);
+                         })},
         // Names near the limit of 63 bytes, in characters of every width.
-        rc::gen::map(rc::gen::pair(rc::gen::inRange(60, 67),
-                                   rc::gen::element<std::string>("n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80")),
-                     [](std::pair<int, std::string> const &p) {
-                         std::string name;
-                         while (name.size() < static_cast<std::size_t>(p.first))
-                             name += p.second;
-                         return name.substr(0, p.first);
-                     }),
+        {1,
+         rc::gen::map(rc::gen::pair(rc::gen::inRange(60, 67),
+                                    rc::gen::element<std::string>("n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80")),
+                      [](std::pair<int, std::string> const &p) {
+                          std::string name;
+                          while (name.size() < static_cast<std::size_t>(p.first))
+                              name += p.second;
+                          return name.substr(0, p.first);
+                      })},
         // Anything made of the parts.
-        rc::gen::map(rc::gen::container<std::vector<std::string>>(name_part()),
-                     [](std::vector<std::string> const &parts) {
-                         std::string name;
-                         for (auto const &part : parts)
-                             name += part;
-                         return name;
-                     }));
+        {2, rc::gen::map(rc::gen::container<std::vector<std::string>>(name_part()),
+                         [](std::vector<std::string> const &parts) {
+                             std::string name;
+                             for (auto const &part : parts)
+                                 name += part;
+                             return name;
+                         })},
+    });
 }
 
 rc::Gen<std::string> blank_run()
@@ -217,7 +231,7 @@ TEST(filecopy, takes_any_names_whole_or_refuses_them)
                 RC_FAIL(broken);
             }
         },
-        200, 40);
+        200, 100);
 }
 
 } // namespace

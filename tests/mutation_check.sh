@@ -357,13 +357,13 @@ faults=(
 
   charcopy/platform_posix.cpp
   '    if (poll(&ready, 1, -1) == -1)'
-  '    if (false)'
+  '    if (poll(&ready, 1, 0) == -1)'
   'filecopy reads a FIFO before its writer has come, and copies nothing'
   'charcopy_test=*fifo_whose_writer_comes_later*'
 
   charcopy/filecopy.cpp
   '    return 63 - lead < needed ? lead : 63;'
-  '    return 63;'
+  '    return 63 - lead < needed ? lead + 1 : 63;'
   'filecopy cuts a character in two in the line of a long name'
   "$filecopy"
 

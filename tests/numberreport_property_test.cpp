@@ -115,7 +115,7 @@ TEST(numberreport, reads_a_number_as_the_letter_of_c_or_as_its_c_library_departs
             if (auto const *departure = scanf_departure_of(typed))
                 RC_TAG(departure->name);
         },
-        300, 60);
+        300, 100);
 }
 
 // Each row of the table holds where it says: its example departs from the
