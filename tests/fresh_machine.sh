@@ -77,7 +77,8 @@ in_system() {
 # own but for a comment after it.
 readme_line() {
   local system=$1 line=$2
-  sed 's/[[:space:]]*# .*$//' "$source_dir/README.md" | grep -qxF -- "$line" ||
+  # grep reads it all: one that stops at the match may end sed with SIGPIPE.
+  sed 's/[[:space:]]*# .*$//' "$source_dir/README.md" | grep -xF -- "$line" >/dev/null ||
     { echo "not in the README: $line"; return 1; }
   in_system "$system" "$line"
 }
