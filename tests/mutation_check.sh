@@ -16,18 +16,24 @@
 #
 # Before the faults, the tests must pass against the unchanged copy; with
 # --tested, where they have just passed against these sources (as in CI),
-# that run is left out.
+# that run is left out. With --only TEXT, only the faults whose description
+# holds TEXT are planted (one fault alone, while mending it or its tests).
 #
-#   mutation_check.sh [--tested] BUILD_DIR
+#   mutation_check.sh [--tested] [--only TEXT] BUILD_DIR
 set -uo pipefail
 
 tested=
-if [ "${1:-}" = --tested ]; then
-  tested=yes
+only=
+while (($# > 1)); do
+  case $1 in
+  --tested) tested=yes ;;
+  --only) only=$2 && shift ;;
+  *) break ;;
+  esac
   shift
-fi
+done
 if (($# != 1)); then
-  echo "usage: $0 [--tested] BUILD_DIR" >&2
+  echo "usage: $0 [--tested] [--only TEXT] BUILD_DIR" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -440,6 +446,15 @@ faults=(
   'names are read in the ANSI code page'
   'win64/windows_test=*utf8*'
 )
+
+if [ -n "$only" ]; then
+  chosen=()
+  for ((i = 0; i < ${#faults[@]}; i += 5)); do
+    [[ ${faults[i + 3]} == *"$only"* ]] && chosen+=("${faults[@]:i:5}")
+  done
+  ((${#chosen[@]})) || { echo "mutation_check: no fault's description holds: $only" >&2; exit 2; }
+  faults=("${chosen[@]}")
+fi
 
 wine64=/usr/lib/wine/wine64
 wine_words() { echo env "WINEPREFIX=$work/$1/wine" WINEDEBUG=-all LC_ALL=C.UTF-8 "$wine64"; }
