@@ -196,8 +196,14 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
     fs::copy_file(program_file(CHARECHO), at(name));
     serial_port port("com9");
     std::atomic<bool> ended = false;
+    // Seen once in CI to end the test process (SIGABRT): what a call of the
+    // runner throws in this thread is a failure that says why, not an abort.
     std::thread reader([&] {
-        run_in_cmd(name + " < COM9 > out", folder.path());
+        try {
+            run_in_cmd(name + " < COM9 > out", folder.path());
+        } catch (std::exception const &error) {
+            ADD_FAILURE() << "running charecho from COM9: " << error.what();
+        }
         ended = true;
     });
     EXPECT_EQ(port.send(sent, 5s), sent.size());
@@ -205,7 +211,8 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
     while ((!fs::exists(at("out")) || fs::file_size(at("out")) < 2 * 4096) && !ended &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
-    for (auto const &entry : fs::directory_iterator("/proc")) {
+    std::error_code ignored;
+    for (auto const &entry : fs::directory_iterator("/proc", ignored)) {
         std::ifstream cmdline(entry.path() / "cmdline");
         std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
         if (words.find(name) != std::string::npos && words.find("cmd") == std::string::npos)
