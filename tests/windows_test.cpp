@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -207,16 +208,20 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
         ended = true;
     });
     EXPECT_EQ(port.send(sent, 5s), sent.size());
+    // Nothing here may throw while the reader runs: a thread still running
+    // when the test unwinds ends the test program. The processes of /proc
+    // come and go as it is read.
     auto const deadline = std::chrono::steady_clock::now() + 20s;
-    while ((!fs::exists(at("out")) || fs::file_size(at("out")) < 2 * 4096) && !ended &&
+    std::error_code error;
+    while ((fs::file_size(at("out"), error) < 2 * 4096 || error) && !ended &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
-    std::error_code ignored;
-    for (auto const &entry : fs::directory_iterator("/proc", ignored)) {
-        std::ifstream cmdline(entry.path() / "cmdline");
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        std::ifstream cmdline(entry->path() / "cmdline");
         std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        if (words.find(name) != std::string::npos && words.find("cmd") == std::string::npos)
-            ::kill(std::stoi(entry.path().filename().string()), SIGKILL);
+        pid_t const process = static_cast<pid_t>(std::strtol(entry->path().filename().c_str(), nullptr, 10));
+        if (process > 0 && words.find(name) != std::string::npos && words.find("cmd") == std::string::npos)
+            ::kill(process, SIGKILL);
     }
     reader.join();
     std::string const out = read_file(at("out"));
