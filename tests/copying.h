@@ -23,12 +23,13 @@ inline std::string const line_ends_and_control_z{"A\nB\r\nC\rD\xff\0E\x1a"
 // 64 MiB, before it fills the disk.
 inline std::vector<std::string> const at_most_64_mib = {"prlimit", "--fsize=67108864"};
 
-// Every entry of a folder with its bytes; a link as where it leads.
+// Every entry below a folder, by its path in it, with its bytes; a link as
+// where it leads, a folder as one.
 inline std::map<std::string, std::string> folder_contents(std::string const &folder)
 {
     std::map<std::string, std::string> found;
-    for (auto const &entry : std::filesystem::directory_iterator(folder)) {
-        std::string const name = entry.path().filename().string();
+    for (auto const &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string const name = entry.path().lexically_relative(folder).string();
         if (entry.is_symlink())
             found[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
         else if (entry.is_regular_file())

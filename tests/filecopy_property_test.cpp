@@ -51,23 +51,6 @@ void make_fixture(std::string const &folder)
             fs::create_symlink(target, fs::path(folder) / name);
 }
 
-// Every entry below the folder, by its path in it: a file's bytes, a link's
-// target, or a folder.
-std::map<std::string, std::string> snapshot(std::string const &folder)
-{
-    std::map<std::string, std::string> found;
-    for (auto const &entry : fs::recursive_directory_iterator(folder)) {
-        std::string const name = entry.path().lexically_relative(folder).string();
-        if (entry.is_symlink())
-            found[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file())
-            found[name] = read_file(entry.path().string());
-        else
-            found[name] = "(folder)";
-    }
-    return found;
-}
-
 // Where a name leads in the folder, through links. Windows takes each part
 // of a name without its trailing dots, as every Windows program does.
 std::string resolved(std::string const &folder, std::string const &name)
@@ -210,7 +193,7 @@ TEST(filecopy, takes_any_names_whole_or_refuses_them)
             scratch_folder names;
             make_fixture(folder.path());
             write_file(names.file("names"), typed);
-            auto const before = snapshot(folder.path());
+            auto const before = folder_contents(folder.path());
             run_options options{.directory = folder.path(), .time_limit = 30s};
             if (from_a_file)
                 options.input_path = names.file("names");
@@ -220,7 +203,7 @@ TEST(filecopy, takes_any_names_whole_or_refuses_them)
                      << "\n";
 
             auto const result = run(FILECOPY, options);
-            std::string const broken = broken_rule(folder.path(), typed, result, before, snapshot(folder.path()));
+            std::string const broken = broken_rule(folder.path(), typed, result, before, folder_contents(folder.path()));
             if (!broken.empty()) {
                 // Said at once, as well: a run that fails only now and then
                 // is not seen again when RapidCheck shrinks its input.
