@@ -16,7 +16,7 @@ string(REGEX MATCH "^[0-9]+" clang_major ${CMAKE_CXX_COMPILER_VERSION})
 find_program(LLVM_PROFDATA NAMES llvm-profdata-${clang_major} llvm-profdata REQUIRED)
 find_program(LLVM_COV NAMES llvm-cov-${clang_major} llvm-cov REQUIRED)
 
-set(covered_programs formattour fixedreport numberreport charecho filecopy)
+project_programs(covered_programs)
 list(TRANSFORM covered_programs REPLACE ".+" "$<TARGET_FILE:\\0>")
 program_sources(covered_sources)
 add_custom_target(coverage_report

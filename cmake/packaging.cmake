@@ -49,7 +49,7 @@ set(CPACK_PACKAGE_NAME consoleprograms)
 set(CPACK_PACKAGE_VENDOR "The consoleprograms developers")
 set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small console programs on the C standard input/output library")
-set(CPACK_PACKAGE_DESCRIPTION "Five short programs, each one file with one main, built on <cstdio>:
+set(CPACK_PACKAGE_DESCRIPTION "Short programs, each one file with one main, built on <cstdio>:
 formattour prints a tour of printf conversions; fixedreport and numberreport
 print the half, square and cube of a number, each correctly rounded; charecho
 copies standard input to standard output; filecopy asks for two file names and

@@ -1,14 +1,27 @@
-# add_program(NAME SOURCES...): a program of the project, built into bin/
-# and installed. None of them uses the C++ library or throws, so none
-# depends on the C++ library or the unwinder at run time. On Windows each
-# carries a manifest that makes its code page UTF-8.
+# add_program(NAME SOURCES... [DEMO_INPUT text] [DEMO_THEN command]): a
+# program of the project, built into bin/ and installed, with its page
+# man/NAME.1. These calls are the one record of the programs: the pages,
+# the demo, the tests, the packages and the checks take their lists from it
+# (project_programs() here, the file "programs" of the build tree in
+# scripts). The demo gives the program DEMO_INPUT on its standard input,
+# then runs DEMO_THEN.
+#
+# None of the programs uses the C++ library or throws, so none depends on
+# the C++ library or the unwinder at run time. On Windows each carries a
+# manifest that makes its code page UTF-8.
 
 if(WIN32)
   enable_language(RC)
 endif()
 
 function(add_program name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEMO_INPUT;DEMO_THEN" "")
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/man/${name}.1)
+    message(FATAL_ERROR "add_program(${name}): there is no page man/${name}.1")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY project_programs ${name})
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES DEMO_INPUT "${arg_DEMO_INPUT}" DEMO_THEN "${arg_DEMO_THEN}")
   if(WIN32)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/packaging/windows/utf8.rc)
   endif()
@@ -27,12 +40,37 @@ function(add_program name)
   endif()
 endfunction()
 
+# project_programs(VAR): the programs, in the order they were added.
+function(project_programs var)
+  get_property(programs GLOBAL PROPERTY project_programs)
+  set(${var} ${programs} PARENT_SCOPE)
+endfunction()
+
+# write_program_list(): the programs, a line each, into the file "programs"
+# of the build tree, for the scripts that check a build.
+function(write_program_list)
+  project_programs(programs)
+  list(JOIN programs "\n" lines)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/programs CONTENT "${lines}\n" @ONLY)
+endfunction()
+
 # program_sources(VAR): the C++ sources that the programs are built from,
-# their libraries' included, as absolute paths: what the checks of the
-# programs' code read.
+# those of the project's libraries that they link included, as absolute
+# paths: what the checks of the programs' code read.
 function(program_sources var)
+  project_programs(pending)
+  set(seen)
   set(sources)
-  foreach(target formattour fixedreport numberreport charecho filecopy number_report copy_check copy_platform)
+  while(pending)
+    list(POP_FRONT pending target)
+    if(target IN_LIST seen OR NOT TARGET ${target})
+      continue()
+    endif()
+    list(APPEND seen ${target})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UNKNOWN_LIBRARY")
+      continue()
+    endif()
     get_target_property(folder ${target} SOURCE_DIR)
     get_target_property(target_sources ${target} SOURCES)
     foreach(source IN LISTS target_sources)
@@ -41,6 +79,17 @@ function(program_sources var)
         list(APPEND sources ${source})
       endif()
     endforeach()
-  endforeach()
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    foreach(library IN LISTS libraries)
+      # $<$<BOOL:WIN32>:name>, as the build sees it, is name or nothing.
+      if(library MATCHES "^\\$<\\$<BOOL:(.*)>:(.*)>$")
+        if(NOT CMAKE_MATCH_1)
+          continue()
+        endif()
+        set(library ${CMAKE_MATCH_2})
+      endif()
+      list(APPEND pending ${library})
+    endforeach()
+  endwhile()
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()

@@ -1,17 +1,37 @@
-// What the tests of the copy programs share: filecopy's own lines, bytes that
-// a text stream would change, a guard for a copy without end, and a folder
-// as it stands.
+// What the tests of the copy programs share: filecopy's own lines, bytes of
+// every value and bytes that a text stream would change, a guard for a copy
+// without end, and a folder as it stands.
 #pragma once
 
+#include "messages.h"
 #include "runner.h"
 
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
-inline std::string const prompts = "Enter name of file to be copied: Enter name of output file: ";
-inline std::string const copied = "File has been copied.\n";
+inline std::string const prompts = std::string(source_prompt) + output_prompt;
+inline std::string const copied = std::string(copied_line) + "\n";
+
+inline std::string every_byte_value()
+{
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    return bytes;
+}
+
+// Three megabytes that no buffer size divides, from a fixed seed.
+inline std::string random_bytes()
+{
+    std::mt19937 generator(20261216);
+    std::string bytes(3 * 1024 * 1024 + 7, '\0');
+    for (char &byte : bytes)
+        byte = static_cast<char>(generator());
+    return bytes;
+}
 
 // Line ends of every kind, bytes 0 and 255, and 0x1A, which ends a Windows
 // text stream.

@@ -17,7 +17,7 @@ lintian --allow-root --pedantic --display-info --display-experimental --fail-on 
 echo "lintian: no tag on $(basename packages/*.deb)"
 
 dpkg-deb -x packages/*.deb root
-for program in formattour fixedreport numberreport charecho filecopy; do
+for program in $(cat "$build/programs"); do
   # Debian's own C library start-up files carry no control-flow marks, so no
   # program of this system is marked for CET (/bin/ls neither); the compiled
   # code is checked for the landing pads of -fcf-protection instead.

@@ -354,18 +354,24 @@ std::optional<run_result> run_with_failing_call(std::string const &program, run_
 // tells how the copy went, as for its other lost messages.
 TEST(standard_output, a_close_that_fails_is_reported)
 {
-    struct {
+    struct close_case {
         char const *program;
         std::string typed;
         std::string message;
         int status;
-    } const cases[] = {
+    };
+    std::vector<close_case> const cases = {
         {FORMATTOUR, "", "formattour: write error: Input/output error\n", 1},
         {FIXEDREPORT, "", "fixedreport: write error: Input/output error\n", 1},
         {NUMBERREPORT, "6.5\n", "numberreport: write error: Input/output error\n", 1},
         {CHARECHO, "hello\n", "charecho: write error: Input/output error\n", 1},
         {FILECOPY, "src dst\n", "filecopy: write error: Input/output error\n", 0},
     };
+    std::set<std::string> covered;
+    for (auto const &c : cases)
+        covered.insert(fs::path(c.program).filename().string());
+    for (auto const &program : tested_programs())
+        EXPECT_TRUE(covered.contains(program)) << program << " has no case here";
     for (auto const &c : cases) {
         scratch_folder folder;
         write_file(folder.file("src"), source_bytes);
@@ -449,7 +455,7 @@ void expect_reported(targeted_fault const &c)
 // matter: filecopy's output stream that cannot be made (as when memory runs
 // out: here the fcntl of glibc's fdopen fails) leaves no file behind, or
 // says that it could not remove it.
-TEST(filecopy, an_output_stream_that_cannot_be_made_is_reported)
+TEST(filecopy_with_fallible_fdopen, an_output_stream_that_cannot_be_made_is_reported)
 {
     targeted_fault const cases[] = {
         {"stream_not_made", "dst", false, "fcntl", "(flags O_WRONLY", "ENOMEM", nullptr,
@@ -535,9 +541,7 @@ TEST(filecopy, a_closed_standard_stream_that_cannot_be_kept_from_the_files_is_re
 std::map<std::string, std::string> const source = {{"src", source_bytes}};
 std::map<std::string, std::string> const source_and_old = {{"src", source_bytes}, {"old", "an older file\n"}};
 
-INSTANTIATE_TEST_SUITE_P(
-    programs, fault_injection,
-    testing::Values(
+std::vector<scenario> const scenarios = {
         scenario{.name = "formattour_to_a_pipe", .program = FORMATTOUR},
         scenario{.name = "formattour_to_a_file", .program = FORMATTOUR, .output_file = "out"},
         scenario{.name = "fixedreport", .program = FIXEDREPORT},
@@ -603,7 +607,20 @@ INSTANTIATE_TEST_SUITE_P(
                  .program = FILECOPY,
                  .typed = "src " + std::string(70, 'n') + "\n",
                  .files = source,
-                 .status = 2}),
-    [](auto const &info) { return std::string(info.param.name); });
+                 .status = 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(programs, fault_injection, testing::ValuesIn(scenarios),
+                         [](auto const &info) { return std::string(info.param.name); });
+
+// A program added to the project gets its scenarios here, or this fails.
+TEST(fault_injection_scenarios, cover_every_program)
+{
+    std::set<std::string> covered;
+    for (auto const &s : scenarios)
+        covered.insert(fs::path(s.program).filename().string());
+    for (auto const &program : tested_programs())
+        EXPECT_TRUE(covered.contains(program)) << program << " has no scenario";
+}
 
 } // namespace

@@ -115,7 +115,7 @@ TEST(formattour, lost_output_is_reported_with_status_1)
 // A later flush of a line-buffered or unbuffered stream succeeds after a
 // failed write: only the error indicator remembers it, and only the failed
 // write's errno its cause.
-TEST(formattour, lost_output_is_reported_line_buffered_or_unbuffered)
+TEST(formattour_with_preloaded_buffering, lost_output_is_reported_line_buffered_or_unbuffered)
 {
     for (char const *buffering : {"L", "0"}) {
         auto const result = run(FORMATTOUR, {.input = "", .output_path = "/dev/full", .output_buffering = buffering});

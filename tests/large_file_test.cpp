@@ -91,7 +91,7 @@ TEST(filecopy, refuses_a_file_over_2_gib_named_twice)
     EXPECT_TRUE(big.intact()) << "big was changed";
 }
 
-TEST(filecopy, copies_a_file_over_2_gib)
+TEST(filecopy_with_thirty_two_bits, copies_a_file_over_2_gib)
 {
     ASSERT_TRUE(is_32_bit_program(program_file(FILECOPY))) << "registered for 32-bit programs alone";
     scratch_folder folder;
@@ -118,7 +118,7 @@ namespace {
 
 // Over 2^31 blanks before the names: what is counted of them fits, and the
 // names are read whole.
-TEST(filecopy, reads_names_after_more_blanks_than_an_int_counts)
+TEST(filecopy_with_native_speed, reads_names_after_more_blanks_than_an_int_counts)
 {
     scratch_folder folder;
     write_file(folder.file("src"), "copied\n");

@@ -41,14 +41,12 @@ build_dir=$(realpath "$1")
 tests_dir=$build_dir/tests
 work=$(mktemp -d)
 
-programs=(formattour fixedreport numberreport charecho filecopy)
+# The programs, as the build records them.
+mapfile -t programs <"$build_dir/programs"
 
-# The tests of each program, as test program=GoogleTest filter; TARGET/ runs
-# the test program against the programs of a cross target.
-tour='formattour_test=*'
-reports='numberreport_test=*'
-charecho='charcopy_test=charecho*:copies_into*'
-filecopy='charcopy_test=*filecopy*:copies_into*'
+# The tests of a fault: test program=GoogleTest filter, where each program's
+# own tests are PROGRAM_test; TARGET/ runs the test program against the
+# programs of a cross target.
 # The runs of the fault injection that a mend stands in.
 injected='fault_test=*/'
 
@@ -59,7 +57,7 @@ faults=(
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'formattour trusts a later flush and misses a lost line'
-  "$tour"
+  'formattour_test=*'
 
   formattour/formattour.cpp
   '    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) >= 0) {'
@@ -77,7 +75,7 @@ faults=(
   '    } else if (!std::ferror(stdout)) {'
   '    } else if (false) {'
   'formattour ends with status 0 after a refused printf'
-  'win64-ucrt/windows_test=universal_c_runtime.*'
+  'win64-ucrt/windows_test=formattour_with_percent_n_refused_unasked.*'
 
   numberreport/numberreport.cpp
   '        if (int const error = prompt_lost ? prompt_error : errno; error == 0)'
@@ -89,67 +87,67 @@ faults=(
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'fixedreport trusts a later flush and misses a lost line'
-  "$reports"
+  'fixedreport_test=*'
 
   numberreport/numberreport.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'numberreport trusts a later flush and misses a lost line'
-  "$reports"
+  'numberreport_test=*'
 
   numberreport/numberreport.cpp
   '    if (std::ferror(stdin)) {'
   '    if (false) {'
   'numberreport takes a failed read for the end of the number'
-  "$reports"
+  'numberreport_test=*'
 
   numberreport/numberreport.cpp
   '    } else if (numbers_read == 1) {'
   '    } else if (numbers_read != 0) {'
   'numberreport reports a number it never read'
-  "$reports"
+  'numberreport_test=*'
 
   numberreport/report.cpp
   '        static_cast<float>(exact_square * base_value),'
   '        static_cast<float>(static_cast<float>(exact_square) * base_value),'
   'the cube is built from the rounded square'
-  "$reports"
+  'numberreport_test=*'
 
   numberreport/report.cpp
   '    return std::isnan(value) ? std::fabs(static_cast<double>(value)) : static_cast<double>(value);'
   '    return static_cast<double>(value);'
   'a NaN is printed with the sign that the processor gave it'
-  "$reports"
+  'numberreport_test=*'
 
   charcopy/charecho.cpp
   '    int current_char;'
   '    char current_char;'
   'charecho narrows the character value, so byte 255 ends the copy'
-  "$charecho"
+  'charecho_test=*'
 
   charcopy/charecho.cpp
   '            if (putchar_unlocked(current_char) == EOF)'
   '            if (putchar_unlocked(current_char) == EOF && false)'
   'charecho goes on writing into a failed output'
-  "$charecho"
+  'charecho_test=*'
 
   charcopy/charecho.cpp
   '    if (std::ferror(stdin)) {'
   '    if (false) {'
   'charecho takes a read error for the end of its input'
-  "$charecho"
+  'charecho_test=*'
 
   charcopy/charecho.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   '    if (std::fflush(stdout) == EOF || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   'charecho trusts a later flush and misses lost output'
-  "$charecho"
+  'charecho_test=*'
 
   charcopy/charecho.cpp
   '    if (one_file const verdict = is_one_file_of_kind(file_kind::regular, input, output); verdict != one_file::no) {'
   '    if (one_file const verdict = one_file::no; verdict != one_file::no) {'
   'charecho copies a file onto itself without end'
-  "$charecho"
+  'charecho_test=*'
 
   charcopy/copy_check.cpp
   'bool may_be(file_identity const &file, file_kind kind) { return file.kind == kind || file.kind == file_kind::unknown; }'
@@ -167,37 +165,37 @@ faults=(
   '    int current_char;'
   '    char current_char;'
   'filecopy narrows the character value, so byte 255 ends the copy'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (std::scanf(" %lln%63s%lln", &start, name, &end) == 1)'
   '    if (std::scanf(" %lln%64s%lln", &start, name, &end) == 1)'
   'filecopy reads a name one byte past its buffer'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (std::ferror(stdin)) {'
   '    if (false) {'
   'filecopy takes a failed read for the end of a name'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (next_char != EOF && !std::isspace(next_char)) {'
   '    if (false) {'
   'filecopy takes a name cut at 63 characters'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/platform_posix.cpp
   'int open_for_reading(char const *name) { return open(name, O_RDONLY | O_NONBLOCK); }'
   'int open_for_reading(char const *name) { return open(name, O_RDWR | O_NONBLOCK); }'
   'filecopy opens the source for writing too'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (descriptor < 0 || source.kind == file_kind::directory) {'
   '    if (descriptor < 0) {'
   'filecopy takes a folder for a source'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (one_file const verdict = is_one_file_of_kind(file_kind::pipe, source, input); verdict != one_file::no) {'
@@ -215,37 +213,37 @@ faults=(
   '    if (one_file const verdict = is_one_file(source, output); verdict != one_file::no) {'
   '    if (one_file const verdict = is_one_file(source, output); false) {'
   'filecopy truncates a source named twice'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (one_file const verdict = is_one_file_of_kind(file_kind::regular, output, standard_output);'
   '    if (one_file const verdict = one_file::no;'
   'filecopy copies into its own standard output'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '        if (putc_unlocked(current_char, output_file) == EOF)'
   '        if (putc_unlocked(current_char, output_file) == EOF && false)'
   'filecopy goes on writing into a failed output'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (std::ferror(source_file)) {'
   '    if (false) {'
   'filecopy reports a failed read as a copy'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    bool written = !std::ferror(output_file);'
   '    bool written = true;'
   'filecopy reports a failed write as a copy'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'filecopy trusts a later flush and misses a lost message'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '        if (int const error = output.lost ? output.error : errno; error == 0)'
@@ -263,13 +261,13 @@ faults=(
   '        std::fprintf(stderr, "filecopy: %s: %s\n", name, std::strerror(error));'
   '            (void)error;'
   'filecopy does not say why'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/copy_check.cpp
   '    return a.volume == b.volume ? one_file::yes : one_file::no;'
   '    return one_file::yes;'
   'the same-file check compares inode numbers alone'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/copy_check.cpp
   '    if (a.kind == file_kind::unknown || b.kind == file_kind::unknown)'
@@ -281,31 +279,31 @@ faults=(
   '        descriptor = open(name, O_WRONLY);'
   '        descriptor = open(name, O_WRONLY | O_TRUNC);'
   'filecopy truncates the output before it is checked'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/platform_posix.cpp
   '    int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(permissions));'
   '    int descriptor = open(name, O_WRONLY | O_CREAT, static_cast<mode_t>(permissions));'
   'filecopy takes every output for a new file'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/platform_posix.cpp
   'void writes_to_closed_pipes_fail() { std::signal(SIGPIPE, SIG_IGN); }'
   'void writes_to_closed_pipes_fail() {}'
   'filecopy is ended by SIGPIPE before it tells how the copy went'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (static_cast<long long>(taken) != end - start) {'
   '    if (false) {'
   'filecopy takes a name cut at a NUL byte'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/platform_posix.cpp
   'int open_for_reading(char const *name) { return open(name, O_RDONLY | O_NONBLOCK); }'
   'int open_for_reading(char const *name) { return open(name, O_RDONLY); }'
   'filecopy waits for ever on the FIFO that held the names'
-  'charcopy_test=*fifo_of_the_names*'
+  'filecopy_test=*fifo_of_the_names*'
 
   charcopy/filecopy.cpp
   '            if (std::remove(output_name) != 0)'
@@ -335,49 +333,49 @@ faults=(
   '    int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(permissions));'
   '    int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, static_cast<mode_t>(permissions | 0666));'
   'filecopy makes a copy of a private file readable by all'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/platform_posix.cpp
   '    for (int descriptor = 0; descriptor <= 2; ++descriptor)'
   '    for (int descriptor = 3; descriptor <= 2; ++descriptor)'
   'filecopy lets a file take the place of a closed standard stream, which then gets its messages'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/copy_check.cpp
   '    if (a.index[0] != b.index[0] || a.index[1] != b.index[1])'
   '    if (a.volume != 0 && b.volume != 0 && (a.index[0] != b.index[0] || a.index[1] != b.index[1]))'
   'files with different IDs, one on a volume that cannot be told, are not told apart (a false refusal under Wine)'
-  'win64/charcopy_test=*standard_streams*'
+  'win64/filecopy_test=*standard_streams*'
 
   charcopy/filecopy.cpp
   '    int cause = errno;'
   '    int cause = 0;'
   'filecopy loses the cause of the write that ended the copy'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    if (written && std::fclose(output_file) == EOF) {'
   '    if (!written || std::fclose(output_file) == EOF) {'
   'filecopy takes the cause of a failed write after the source is closed'
-  'musl/charcopy_test=*failed_write_from_a_fifo*'
+  'musl/filecopy_test=*failed_write_from_a_fifo*'
 
   charcopy/platform_posix.cpp
   '    if (poll(&ready, 1, -1) == -1)'
   '    if (poll(&ready, 1, 0) == -1)'
   'filecopy reads a FIFO before its writer has come, and copies nothing'
-  'charcopy_test=*fifo_whose_writer_comes_later*'
+  'filecopy_test=*fifo_whose_writer_comes_later*'
 
   charcopy/filecopy.cpp
   '    return 63 - lead < needed ? lead : 63;'
   '    return 63 - lead < needed ? lead + 1 : 63;'
   'filecopy cuts a character in two in the line of a long name'
-  "$filecopy"
+  'filecopy_test=*'
 
   charcopy/charecho.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || (std::fclose(stdout) == EOF && errno != EBADF)) {'
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   'charecho fails where it wrote nothing into a closed output'
-  "$charecho"
+  'charecho_test=*'
 
   # On Windows, under Wine.
   charcopy/platform_windows.cpp
@@ -414,7 +412,7 @@ faults=(
   '    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);'
   '    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);'
   'filecopy writes a new output in text mode'
-  'win64/charcopy_test=*filecopy*'
+  'win64/filecopy_test=*'
 
   charcopy/filecopy.cpp
   '    binary_unless_console(stdin);'
@@ -432,7 +430,7 @@ faults=(
   'bool truncate_to_empty(int descriptor) { return _chsize(descriptor, 0) == 0; }'
   'bool truncate_to_empty(int descriptor) { return descriptor >= 0; }'
   'filecopy leaves the rest of a longer output'
-  'win64/charcopy_test=*filecopy*'
+  'win64/filecopy_test=*'
 
   numberreport/numberreport.cpp
   '        if (errno == 0)'
@@ -446,6 +444,15 @@ faults=(
   'names are read in the ANSI code page'
   'win64/windows_test=*utf8*'
 )
+
+# Each program has faults that its own tests must catch.
+for program in "${programs[@]}"; do
+  for ((i = 4; i < ${#faults[@]}; i += 5)); do
+    [[ ${faults[i]} =~ ^([a-z0-9-]+/)?${program}_test= ]] && continue 2
+  done
+  echo "mutation_check: no fault is planted for the tests of $program (${program}_test)" >&2
+  exit 1
+done
 
 if [ -n "$only" ]; then
   chosen=()

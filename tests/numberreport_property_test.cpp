@@ -2,6 +2,7 @@
 // report is the one of the number that C's letter reads from the text, or
 // says that none was read, but where the C library departs from the letter
 // in a class of inputs that the tests' table of departures names for it.
+#include "messages.h"
 #include "property.h"
 #include "runner.h"
 
@@ -19,8 +20,8 @@
 namespace {
 
 std::string const blanks = " \t\n\v\f\r";
-std::string const prompt = "Enter a number between 1 and 100: \n";
-std::string const no_number = "No number was read.\n";
+std::string const prompt = std::string(number_prompt) + "\n";
+std::string const no_number_line = std::string(no_number) + "\n";
 
 // What strtod takes whole (C's subject sequence of a number).
 std::regex const whole_number(R"([+-]?((\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"
@@ -48,7 +49,7 @@ std::string by_the_letter(std::string const &typed, int &status)
         read += typed[at];
     if (!std::regex_match(read, whole_number)) {
         status = 1;
-        return prompt + no_number;
+        return prompt + no_number_line;
     }
     status = 0;
     float const value = std::strtof(read.c_str(), nullptr);
@@ -83,7 +84,7 @@ std::string broken_rule(std::string const &typed, run_result const &result, std:
     if (scanf_departure_of(typed) == nullptr)
         return "it read otherwise than C's letter, where the table names no departure";
     // Where it departs, it still reads a number or says that it read none.
-    if (!result.out.starts_with(text(prompt)) || (result.status == 0) == (result.out == text(prompt + no_number)))
+    if (!result.out.starts_with(text(prompt)) || (result.status == 0) == (result.out == text(prompt + no_number_line)))
         return "it departed, and wrote neither a report nor that it read no number";
     return "";
 }

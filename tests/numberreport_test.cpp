@@ -1,3 +1,4 @@
+#include "report_text.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -6,25 +7,7 @@
 
 namespace {
 
-std::string const prompt = "Enter a number between 1 and 100: \n";
-
-std::string report(char const *number, char const *half, char const *square, char const *cube)
-{
-    return std::string("\nYour number is ") + number + "\nHalf of it is " + half + "\nSquare it to get " + square +
-           "\nCube it to get " + cube + "\n";
-}
-
-TEST(fixedreport, reports_on_six_and_a_half_whatever_it_is_given)
-{
-    std::string const expected = report("6.50", "3.25", "42.25", "274.62");
-    run_options const cases[] = {{.input = ""}, {}, {.args = {"90.84", "%n"}, .input = "90.84\n"}};
-    for (auto const &options : cases) {
-        auto const result = run(FIXEDREPORT, options);
-        EXPECT_EQ(result.out, text(expected));
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, 0);
-    }
-}
+std::string const prompt = std::string(number_prompt) + "\n";
 
 struct typed_number {
     char const *name;
@@ -75,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(numberreport, says_so_when_no_number_was_read)
 {
-    std::string const expected = prompt + "No number was read.\n";
+    std::string const expected = prompt + no_number + "\n";
     run_options const cases[] = {
         {.input = "abc\n"}, {.input = ""}, {.input = " \n\n\t"}, {.input = "-\n"}, {.input = ".e5\n"}};
     for (auto const &options : cases) {
@@ -106,7 +89,7 @@ TEST(numberreport, reports_a_failing_standard_input_instead_of_a_number)
 }
 
 // Standard input non-blocking, with only part of the number there.
-TEST(numberreport, reports_a_standard_input_that_fails_part_way)
+TEST(numberreport_with_nonblocking_pipes, reports_a_standard_input_that_fails_part_way)
 {
     for (std::string const input : {"12", "\n\n"}) {
         auto const result = run(NUMBERREPORT, {.input = input, .nonblocking_input = true});
@@ -116,29 +99,21 @@ TEST(numberreport, reports_a_standard_input_that_fails_part_way)
     }
 }
 
-TEST(number_report_programs, report_lost_output_with_status_1)
+TEST(numberreport, reports_lost_output_with_status_1)
 {
     struct {
-        char const *program;
         run_options options;
         std::string message;
     } const cases[] = {
-        {FIXEDREPORT, {.input = "", .output_path = "/dev/full"}, "fixedreport: write error: No space left on device\n"},
-        {FIXEDREPORT, {.input = "", .close_output = true}, "fixedreport: write error: Bad file descriptor\n"},
-        {NUMBERREPORT,
-         {.input = "6.5\n", .output_path = "/dev/full"},
-         "numberreport: write error: No space left on device\n"},
-        {NUMBERREPORT,
-         {.input = "abc\n", .output_path = "/dev/full"},
-         "numberreport: write error: No space left on device\n"},
-        {NUMBERREPORT, {.input = "6.5\n", .close_output = true}, "numberreport: write error: Bad file descriptor\n"},
+        {{.input = "6.5\n", .output_path = "/dev/full"}, "numberreport: write error: No space left on device\n"},
+        {{.input = "abc\n", .output_path = "/dev/full"}, "numberreport: write error: No space left on device\n"},
+        {{.input = "6.5\n", .close_output = true}, "numberreport: write error: Bad file descriptor\n"},
         // The prompt lost, then the read failed: the cause is the write's.
-        {NUMBERREPORT,
-         {.input_path = "/", .output_path = "/dev/full"},
+        {{.input_path = "/", .output_path = "/dev/full"},
          scanf_error("numberreport", "Is a directory") + "numberreport: write error: No space left on device\n"},
     };
     for (auto const &c : cases) {
-        auto const result = run(c.program, c.options);
+        auto const result = run(NUMBERREPORT, c.options);
         EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
         EXPECT_EQ(result.status, 1);
     }
@@ -147,23 +122,14 @@ TEST(number_report_programs, report_lost_output_with_status_1)
 // A later flush of a line-buffered or unbuffered stream succeeds after a
 // failed write: only the error indicator remembers it, and only the failed
 // write's errno its cause, whatever ran since.
-TEST(number_report_programs, report_lost_output_line_buffered_or_unbuffered)
+TEST(numberreport_with_preloaded_buffering, reports_lost_output_line_buffered_or_unbuffered)
 {
-    struct {
-        char const *program;
-        std::string input;
-        char const *message;
-    } const cases[] = {
-        {FIXEDREPORT, "", "fixedreport: write error: No space left on device\n"},
-        {NUMBERREPORT, "6.5\n", "numberreport: write error: No space left on device\n"},
-        {NUMBERREPORT, "abc\n", "numberreport: write error: No space left on device\n"},
-    };
-    for (auto const &c : cases) {
+    for (std::string const input : {"6.5\n", "abc\n"}) {
         for (char const *buffering : {"L", "0"}) {
             auto const result =
-                run(c.program, {.input = c.input, .output_path = "/dev/full", .output_buffering = buffering});
-            EXPECT_EQ(result.err, c.message) << c.input << buffering;
-            EXPECT_EQ(result.status, 1) << c.input << buffering;
+                run(NUMBERREPORT, {.input = input, .output_path = "/dev/full", .output_buffering = buffering});
+            EXPECT_EQ(result.err, "numberreport: write error: No space left on device\n") << input << buffering;
+            EXPECT_EQ(result.status, 1) << input << buffering;
         }
     }
     // The read failed after the lost prompt, and its cause was reported.

@@ -5,9 +5,12 @@
 #
 #   package_check.sh BUILD_DIR [static]
 set -eu
+. "$(dirname "$0")/messages.sh"
 
 build=$(realpath "$1")
 static=${2:-}
+programs=$(cat "$build/programs")
+expected="$(message source_prompt)$(message output_prompt)$(message copied_line)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -35,7 +38,7 @@ else
 fi
 
 for root in $roots; do
-  for program in formattour fixedreport numberreport charecho filecopy; do
+  for program in $programs; do
     [ -x "$root/bin/$program" ] || fail "$root/bin/$program is missing"
     [ -f "$root/share/man/man1/$program.1.gz" ] || fail "$root/share/man/man1/$program.1.gz is missing"
   done
@@ -44,8 +47,8 @@ for root in $roots; do
   printf 'copied from the package\n' >source
   rm -f copy
   message=$(echo "source copy" | "$root/bin/filecopy")
-  [ "$message" = "Enter name of file to be copied: Enter name of output file: File has been copied." ] ||
+  [ "$message" = "$expected" ] ||
     fail "$root/bin/filecopy wrote: $message"
   cmp -s source copy || fail "$root/bin/filecopy did not copy the file"
 done
-echo "package_check: the packages ($(cd packages && echo *)) install all five programs and their pages, and run; the .tar.gz opens with the README and the licence"
+echo "package_check: the packages ($(cd packages && echo *)) install every program and their pages, and run; the .tar.gz opens with the README and the licence"

@@ -18,6 +18,7 @@
 // of all of that (a memory checker, for instance).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -64,6 +65,21 @@ std::vector<std::string> wrapper();
 
 // The file of the program under test that stands for program.
 std::string program_file(std::string const &program);
+
+// The names of the programs that the test program was built to run
+// (add_process_test's PROGRAMS), for the tests that must cover each of them.
+#ifdef TESTED_PROGRAMS
+inline std::vector<std::string> tested_programs()
+{
+    std::vector<std::string> names;
+    std::string const all = TESTED_PROGRAMS;
+    for (std::size_t start = 0, end = 0; start < all.size(); start = end + 1) {
+        end = std::min(all.find(' ', start), all.size());
+        names.push_back(all.substr(start, end - start));
+    }
+    return names;
+}
+#endif
 
 // What differs by platform, stated here alone: on Windows the programs end
 // each line of text output with CR LF, and "%p" writes 16 lower-case hex

@@ -1,6 +1,7 @@
 // The programs at a real terminal: a pseudo-terminal that the test types into
 // and reads the screen of, as a person would. A Windows program meets a
 // console there, which Wine draws on the terminal.
+#include "messages.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ private:
 TEST(at_a_terminal, numberreport_prompts_before_it_waits_and_reports_after_the_line)
 {
     terminal session(NUMBERREPORT);
-    std::string const prompt = "Enter a number between 1 and 100: \r\n";
+    std::string const prompt = std::string(number_prompt) + "\r\n";
     ASSERT_EQ(session.screen_once_it_ends_with(prompt), prompt);
     session.type("90.84\n");
     std::string const report = "\r\nYour number is 90.84\r\nHalf of it is 45.42\r\nSquare it to get 8251.91\r\n"
@@ -172,13 +173,13 @@ TEST(at_a_terminal, filecopy_prompts_for_each_name_before_it_waits)
     write_file(folder.file("notes"), "a line\n");
     terminal session(FILECOPY, folder.path());
 
-    std::string expected = "Enter name of file to be copied: ";
+    std::string expected = source_prompt;
     ASSERT_EQ(session.screen_once_it_ends_with(expected), expected);
     session.type("notes\n");
-    expected += "notes\r\nEnter name of output file: ";
+    expected += std::string("notes\r\n") + output_prompt;
     ASSERT_EQ(session.screen_once_it_ends_with(expected), expected);
     session.type("copy\n");
-    expected += "copy\r\nFile has been copied.\r\n";
+    expected += std::string("copy\r\n") + copied_line + "\r\n";
     EXPECT_EQ(session.screen_once_it_ends_with(expected), expected);
     EXPECT_EQ(session.exit_status(), 0);
     EXPECT_EQ(read_file(folder.file("copy")), "a line\n");

@@ -4,9 +4,12 @@
 #
 #   windows_package_check.sh WINDOWS_BUILD_DIR WORD...
 set -eu
+. "$(dirname "$0")/messages.sh"
 
 build=$(realpath "$1")
 shift
+programs=$(cat "$build/programs")
+expected="$(message source_prompt)$(message output_prompt)$(message copied_line)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -23,7 +26,7 @@ root=$(echo unpacked/*)
 for file in LICENSE.txt README.txt; do
   [ -f "$root/$file" ] || fail "$root/$file is missing"
 done
-for program in formattour fixedreport numberreport charecho filecopy; do
+for program in $programs; do
   [ -f "$root/bin/$program.exe" ] || fail "$root/bin/$program.exe is missing"
   grep -q '<html' "$root/doc/$program.html" || fail "$root/doc/$program.html is missing"
 done
@@ -32,7 +35,7 @@ lines=$("$@" "$root/bin/formattour.exe" </dev/null | wc -l)
 [ "$lines" -eq 35 ] || fail "formattour.exe wrote $lines lines"
 printf 'A\nB\r\nC\032D\n' >source
 message=$(echo "source copy" | "$@" "$root/bin/filecopy.exe")
-[ "$message" = "$(printf 'Enter name of file to be copied: Enter name of output file: File has been copied.\r')" ] ||
+[ "$message" = "$expected$(printf '\r')" ] ||
   fail "filecopy.exe wrote: $message"
 cmp source copy || fail "filecopy.exe did not copy the file exactly"
-echo "windows_package_check: the .zip holds all five programs, their pages, the readme and the licence, and they run"
+echo "windows_package_check: the .zip holds every program, their pages, the readme and the licence, and they run"

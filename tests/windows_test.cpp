@@ -364,7 +364,7 @@ TEST_F(windows_programs, charecho_refuses_a_file_it_cannot_tell_from_its_output)
 // The Universal C Runtime refuses "%n" unless asked: the tour built without
 // asking (formattour_unasked, built for the tests alone) says so, with
 // status 1, and writes no counts that it never took.
-TEST(universal_c_runtime, refusing_percent_n_is_reported)
+TEST(formattour_with_percent_n_refused_unasked, refusing_percent_n_is_reported)
 {
     auto const result = run("formattour_unasked", {.input = ""});
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 33);

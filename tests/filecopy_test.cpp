@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,152 +27,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string every_byte_value()
-{
-    std::string bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes += static_cast<char>(i);
-    return bytes;
-}
-
-// Three megabytes that no buffer size divides, from a fixed seed.
-std::string random_bytes()
-{
-    std::mt19937 generator(20261216);
-    std::string bytes(3 * 1024 * 1024 + 7, '\0');
-    for (char &byte : bytes)
-        byte = static_cast<char>(generator());
-    return bytes;
-}
-
-// ---- charecho ------------------------------------------------------------
-
-struct echo_case {
-    char const *name;
-    std::string input;
-};
-
-void PrintTo(echo_case const &c, std::ostream *os) { *os << c.name; }
-
-class charecho_copies : public testing::TestWithParam<echo_case> {};
-
-TEST_P(charecho_copies, its_input_unchanged)
-{
-    auto const result = run(CHARECHO, {.input = GetParam().input});
-    EXPECT_TRUE(result.out == GetParam().input)
-        << "output differs from input, " << result.out.size() << " bytes against " << GetParam().input.size();
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(charecho, charecho_copies,
-                         testing::Values(echo_case{"empty", ""}, echo_case{"one_line", "hello, world\n"},
-                                         echo_case{"no_final_newline", "first\nlast"},
-                                         echo_case{"byte_255_does_not_end_it", std::string{'a', '\xff', 'b', '\xff'}},
-                                         echo_case{"byte_0_does_not_end_it", std::string{'a', '\0', 'b', '\0'}},
-                                         echo_case{"every_byte_value", every_byte_value()},
-                                         echo_case{"line_ends_and_control_z", line_ends_and_control_z},
-                                         echo_case{"three_megabytes", random_bytes()}),
-                         [](auto const &info) { return std::string(info.param.name); });
-
-TEST(charecho, reports_failures_on_standard_error_with_status_1)
-{
-    struct {
-        char const *name;
-        run_options options;
-        char const *message;
-    } const cases[] = {
-        // coreutils tests/misc/read-errors.sh: a folder read as a file.
-        {"input_is_a_folder", {.input_path = "/"}, "charecho: read error: Is a directory\n"},
-        {"input_closed", {}, "charecho: read error: Bad file descriptor\n"},
-        // coreutils tests/misc/io-errors.sh: a full device.
-        {"output_full",
-         {.input = "hello\n", .output_path = "/dev/full"},
-         "charecho: write error: No space left on device\n"},
-        {"output_full_mid_copy",
-         {.input = random_bytes(), .output_path = "/dev/full"},
-         "charecho: write error: No space left on device\n"},
-        // coreutils tests/misc/close-stdout.sh: cat >&-
-        {"output_closed", {.input = "hello\n", .close_output = true}, "charecho: write error: Bad file descriptor\n"},
-    };
-    for (auto const &c : cases) {
-        auto const result = run(CHARECHO, c.options);
-        EXPECT_EQ(result.out, "") << c.name;
-        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
-        EXPECT_EQ(result.status, 1) << c.name;
-    }
-}
-
-// coreutils tests/misc/close-stdout.sh: a program that writes nothing
-// succeeds with standard output closed; with something to write it fails.
-TEST(charecho, writes_nothing_into_a_closed_output_without_failing)
-{
-    auto const result = run(CHARECHO, {.input = "", .close_output = true});
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
-}
-
-TEST(charecho, reports_a_full_device_line_buffered_or_unbuffered)
-{
-    for (char const *buffering : {"L", "0"}) {
-        auto const result =
-            run(CHARECHO, {.input = "hello\n", .output_path = "/dev/full", .output_buffering = buffering});
-        EXPECT_EQ(result.err, "charecho: write error: No space left on device\n") << buffering;
-        EXPECT_EQ(result.status, 1) << buffering;
-    }
-}
-
-// A file that is both standard input and standard output would be read back
-// as it is written: a copy without end (coreutils tests/cat/cat-self.sh).
-TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
-{
-    scratch_folder folder;
-    // Wine places a file that a Linux process hands over on no volume: equal
-    // file IDs there cannot tell one file.
-    std::string const refusal = testing_windows_programs() ? "charecho: cannot tell whether the input is the output\n"
-                                                           : "charecho: input is the output\n";
-    struct {
-        char const *name;
-        std::string bytes;
-        std::string message;
-        int status;
-    } const cases[] = {
-        {"small", "a line\n", refusal, 1},
-        {"larger_than_a_buffer", random_bytes(), refusal, 1},
-        {"empty", "", "", 0},
-    };
-    for (auto const &c : cases) {
-        std::string const file = folder.file(c.name);
-        write_file(file, c.bytes);
-        auto const result = run(CHARECHO, {.tracer = at_most_64_mib,
-                                           .input_path = file,
-                                           .output_path = file,
-                                           .append_output = true,
-                                           .time_limit = 20s});
-        EXPECT_FALSE(result.hung) << c.name << ": it hung";
-        EXPECT_EQ(result.err, text(c.message)) << c.name;
-        EXPECT_EQ(result.status, c.status) << c.name;
-        EXPECT_TRUE(read_file(file) == c.bytes) << c.name << ": the file was changed";
-    }
-}
-
-// As a filter, it is ended by SIGPIPE; Windows has none, and there the write
-// fails.
-TEST(charecho, ends_when_its_reader_leaves)
-{
-    auto const result = run(CHARECHO, {.input = random_bytes(), .output_reader_gone = true, .time_limit = 20s});
-    EXPECT_FALSE(result.hung) << "it hung";
-    if (testing_windows_programs()) {
-        EXPECT_EQ(diagnostic(result.err), diagnostic("charecho: write error: Broken pipe\n"));
-        EXPECT_EQ(result.status, 1);
-    } else {
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.status, 128 + SIGPIPE);
-    }
-}
-
-// ---- filecopy ------------------------------------------------------------
 
 std::string const source_bytes = every_byte_value() + "\nlast line without a newline";
 std::string const long_name(63, 'n');
@@ -213,6 +66,14 @@ protected:
 
     scratch_folder folder;
 };
+
+// The folder's tests that need what some targets lack (tests/CMakeLists.txt).
+class filecopy_with_closable_standard_descriptors : public filecopy_folder {};
+class filecopy_with_fifos : public filecopy_folder {};
+class filecopy_with_nonblocking_pipes : public filecopy_folder {};
+class filecopy_with_permission_bits : public filecopy_folder {};
+class filecopy_with_posix_file_tree : public filecopy_folder {};
+class filecopy_with_preloaded_buffering : public filecopy_folder {};
 
 struct copy_case {
     char const *name;
@@ -265,8 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
         copy_case{"output_is_a_link_to_another_file", "src to_old\n", copied, "", 0, "old", "src"},
         // NetBSD t_cp link_to_file: a link as the source copies its file.
         copy_case{"source_is_a_link", "sym dst\n", copied, "", 0, "dst", "src"},
-        // FreeBSD cp_test chrdev: a device as the source, here the empty one.
-        copy_case{"character_device_source_truncates", "/dev/null old\n", copied, "", 0, "old", "empty"},
         // coreutils tests/cp/dir-vs-file.sh; NetBSD t_cp dir_to_file.
         copy_case{"missing_source",
                   "nosuch dst\n",
@@ -308,8 +167,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   "missing"},
-        copy_case{"output_is_the_root_folder", "src /\n", "Can't open / for writing.\n",
-                  "filecopy: /: Is a directory\n", 2},
         // coreutils tests/cp/same-file.sh; FreeBSD cp_test matching_srctgt,
         // matching_srctgt_link: cp refuses a file copied onto itself.
         copy_case{"same_name_twice", "src src\n", "src and src are the same file.\n", "", 2},
@@ -324,7 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
         copy_case{"unreadable_source", "/proc/self/mem dst\n", "Can't read /proc/self/mem.\n",
                   "filecopy: /proc/self/mem: Input/output error\n", 1},
         copy_case{"output_full", "src /dev/full\n", "Can't write /dev/full.\n",
-                  "filecopy: /dev/full: No space left on device\n", 2},
+                  "filecopy: /dev/full: No space left on device\n", 2}),
+    [](auto const &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    filecopy_with_posix_file_tree, filecopy_case,
+    testing::Values(
+        // FreeBSD cp_test chrdev: a device as the source, here the empty one.
+        copy_case{"character_device_source_truncates", "/dev/null old\n", copied, "", 0, "old", "empty"},
+        copy_case{"output_is_the_root_folder", "src /\n", "Can't open / for writing.\n",
+                  "filecopy: /: Is a directory\n", 2},
         // The names were read through the same pipe: what follows them in it
         // is already in the program's buffer, and the copy would be empty.
         copy_case{"source_is_the_standard_input_pipe",
@@ -513,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
 // not be written, permission denied. Root may write anywhere, so as root the
 // program runs without the capabilities that override permissions; as
 // another user it could not reach a program built in a private folder.
-TEST_F(filecopy_folder, says_why_a_folder_cannot_be_written)
+TEST_F(filecopy_with_permission_bits, says_why_a_folder_cannot_be_written)
 {
     fs::create_directory(at("locked"));
     fs::permissions(at("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -532,7 +398,7 @@ TEST_F(filecopy_folder, says_why_a_folder_cannot_be_written)
 // A new output gets the source's permission bits less the umask, as cp gives
 // them, from the moment it is made: a private file is never copied open to
 // all. An existing output keeps its own.
-TEST_F(filecopy_folder, gives_a_new_output_the_permissions_of_its_source)
+TEST_F(filecopy_with_permission_bits, gives_a_new_output_the_permissions_of_its_source)
 {
     struct {
         char const *name; // and the peer test it comes from
@@ -573,7 +439,7 @@ TEST_F(filecopy_folder, gives_a_new_output_the_permissions_of_its_source)
 // Standard streams closed at start: no file that the program opens takes
 // their place, so none receives its prompts or messages (coreutils
 // tests/cat/cat-distinct-err.sh, with the streams closed).
-TEST_F(filecopy_folder, keeps_its_messages_out_of_files_when_standard_streams_are_closed)
+TEST_F(filecopy_with_closable_standard_descriptors, keeps_its_messages_out_of_files_when_standard_streams_are_closed)
 {
     struct {
         char const *name;
@@ -605,7 +471,7 @@ TEST_F(filecopy_folder, keeps_its_messages_out_of_files_when_standard_streams_ar
 
 // The FIFO that held the names, named as the source, has no writer left:
 // opening it would wait for ever. It is refused without opening it.
-TEST_F(filecopy_folder, refuses_the_fifo_of_the_names_without_waiting)
+TEST_F(filecopy_with_fifos, refuses_the_fifo_of_the_names_without_waiting)
 {
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
     std::thread writer([fifo = at("ff")] {
@@ -626,7 +492,7 @@ TEST_F(filecopy_folder, refuses_the_fifo_of_the_names_without_waiting)
 
 // A FIFO as the source is read once its writer has come, as if its open had
 // waited for one: read at once, it would seem empty.
-TEST_F(filecopy_folder, copies_from_a_fifo_whose_writer_comes_later)
+TEST_F(filecopy_with_fifos, copies_from_a_fifo_whose_writer_comes_later)
 {
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
     std::thread writer([fifo = at("ff")] {
@@ -650,7 +516,7 @@ TEST_F(filecopy_folder, copies_from_a_fifo_whose_writer_comes_later)
 
 // A copy from a FIFO into a full device: the cause is the failed write's,
 // whatever the close of the FIFO did to errno after it.
-TEST_F(filecopy_folder, names_the_cause_of_a_failed_write_from_a_fifo)
+TEST_F(filecopy_with_fifos, names_the_cause_of_a_failed_write_from_a_fifo)
 {
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
     std::thread writer([fifo = at("ff")] {
@@ -715,7 +581,7 @@ TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
 }
 
 // Standard input non-blocking, with only part of a name there.
-TEST_F(filecopy_folder, reports_a_standard_input_that_fails_part_way)
+TEST_F(filecopy_with_nonblocking_pipes, reports_a_standard_input_that_fails_part_way)
 {
     struct {
         std::string typed;
@@ -758,7 +624,7 @@ TEST_F(filecopy_folder, lost_standard_output_does_not_change_the_status)
 
 // The cause is the first failed write's, whatever ran since: the failed
 // prompts', not that of a message written after the copy.
-TEST_F(filecopy_folder, lost_standard_output_line_buffered_or_unbuffered)
+TEST_F(filecopy_with_preloaded_buffering, lost_standard_output_line_buffered_or_unbuffered)
 {
     for (char const *buffering : {"L", "0"}) {
         for (std::string const typed : {"nosuch dst\n", "src dst\n"}) {
@@ -795,7 +661,7 @@ TEST_F(filecopy_folder, goes_on_when_the_reader_of_its_messages_leaves)
 }
 
 // An output pipe whose reader leaves mid-copy is a failed write of the copy.
-TEST_F(filecopy_folder, reports_an_output_fifo_whose_reader_leaves)
+TEST_F(filecopy_with_fifos, reports_an_output_fifo_whose_reader_leaves)
 {
     write_file(at("big"), random_bytes());
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
@@ -851,7 +717,7 @@ TEST_F(filecopy_folder, standard_streams_named_as_files)
 // Devices named as the output, fenced: a copy of the device in the folder
 // stands for the one in /dev, which a faulty program run as root could
 // remove or replace (coreutils tests/cp/special-f.sh; FreeBSD cp_test chrdev).
-TEST_F(filecopy_folder, copies_into_a_device)
+TEST_F(filecopy_with_posix_file_tree, copies_into_a_device)
 {
     if (::mknod(at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         GTEST_SKIP() << "cannot make a device file (not root): " << std::strerror(errno);
@@ -863,7 +729,7 @@ TEST_F(filecopy_folder, copies_into_a_device)
 
 // A source that may be read but not written, such as a running program, is
 // copied.
-TEST_F(filecopy_folder, copies_a_file_that_cannot_be_written)
+TEST_F(filecopy_with_permission_bits, copies_a_file_that_cannot_be_written)
 {
     auto const result = copy("/proc/self/exe dst\n");
     EXPECT_EQ(result.out, prompts + copied);
@@ -904,7 +770,7 @@ std::string private_mount_point(std::string const &folder)
 // Only a device and an inode number together name one file: files on two
 // file systems may share the number. Two fresh file systems of their own
 // hand out the same numbers to files made in the same order.
-TEST(filecopy, copies_between_file_systems_whatever_their_inode_numbers)
+TEST(filecopy_with_mounts, copies_between_file_systems_whatever_their_inode_numbers)
 {
     scratch_folder mounts;
     if (auto const why_not = private_mount_point(mounts.path()); !why_not.empty())
@@ -933,15 +799,10 @@ TEST(filecopy, copies_between_file_systems_whatever_their_inode_numbers)
 }
 
 // Endless input into an output that fails must end.
-TEST(copies_into_a_failing_output, end)
+TEST(filecopy, ends_copying_endless_input_into_a_failing_output)
 {
-    auto result = run(CHARECHO, {.input_path = "/dev/zero", .output_path = "/dev/full", .time_limit = 5s});
-    EXPECT_FALSE(result.hung) << "charecho hung";
-    EXPECT_EQ(diagnostic(result.err), diagnostic("charecho: write error: No space left on device\n"));
-    EXPECT_EQ(result.status, 1);
-
-    result = run(FILECOPY, {.input = "/dev/zero /dev/full\n", .time_limit = 5s});
-    EXPECT_FALSE(result.hung) << "filecopy hung";
+    auto const result = run(FILECOPY, {.input = "/dev/zero /dev/full\n", .time_limit = 5s});
+    EXPECT_FALSE(result.hung) << "it hung";
     EXPECT_EQ(result.out, text(prompts + "Can't write /dev/full.\n"));
     EXPECT_EQ(result.status, 2);
 }

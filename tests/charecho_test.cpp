@@ -1,0 +1,146 @@
+#include "copying.h"
+#include "runner.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct echo_case {
+    char const *name;
+    std::string input;
+};
+
+void PrintTo(echo_case const &c, std::ostream *os) { *os << c.name; }
+
+class charecho_copies : public testing::TestWithParam<echo_case> {};
+
+TEST_P(charecho_copies, its_input_unchanged)
+{
+    auto const result = run(CHARECHO, {.input = GetParam().input});
+    EXPECT_TRUE(result.out == GetParam().input)
+        << "output differs from input, " << result.out.size() << " bytes against " << GetParam().input.size();
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(charecho, charecho_copies,
+                         testing::Values(echo_case{"empty", ""}, echo_case{"one_line", "hello, world\n"},
+                                         echo_case{"no_final_newline", "first\nlast"},
+                                         echo_case{"byte_255_does_not_end_it", std::string{'a', '\xff', 'b', '\xff'}},
+                                         echo_case{"byte_0_does_not_end_it", std::string{'a', '\0', 'b', '\0'}},
+                                         echo_case{"every_byte_value", every_byte_value()},
+                                         echo_case{"line_ends_and_control_z", line_ends_and_control_z},
+                                         echo_case{"three_megabytes", random_bytes()}),
+                         [](auto const &info) { return std::string(info.param.name); });
+
+TEST(charecho, reports_failures_on_standard_error_with_status_1)
+{
+    struct {
+        char const *name;
+        run_options options;
+        char const *message;
+    } const cases[] = {
+        // coreutils tests/misc/read-errors.sh: a folder read as a file.
+        {"input_is_a_folder", {.input_path = "/"}, "charecho: read error: Is a directory\n"},
+        {"input_closed", {}, "charecho: read error: Bad file descriptor\n"},
+        // coreutils tests/misc/io-errors.sh: a full device.
+        {"output_full",
+         {.input = "hello\n", .output_path = "/dev/full"},
+         "charecho: write error: No space left on device\n"},
+        {"output_full_mid_copy",
+         {.input = random_bytes(), .output_path = "/dev/full"},
+         "charecho: write error: No space left on device\n"},
+        // coreutils tests/misc/close-stdout.sh: cat >&-
+        {"output_closed", {.input = "hello\n", .close_output = true}, "charecho: write error: Bad file descriptor\n"},
+    };
+    for (auto const &c : cases) {
+        auto const result = run(CHARECHO, c.options);
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
+        EXPECT_EQ(result.status, 1) << c.name;
+    }
+}
+
+// coreutils tests/misc/close-stdout.sh: a program that writes nothing
+// succeeds with standard output closed; with something to write it fails.
+TEST(charecho, writes_nothing_into_a_closed_output_without_failing)
+{
+    auto const result = run(CHARECHO, {.input = "", .close_output = true});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(charecho_with_preloaded_buffering, reports_a_full_device_line_buffered_or_unbuffered)
+{
+    for (char const *buffering : {"L", "0"}) {
+        auto const result =
+            run(CHARECHO, {.input = "hello\n", .output_path = "/dev/full", .output_buffering = buffering});
+        EXPECT_EQ(result.err, "charecho: write error: No space left on device\n") << buffering;
+        EXPECT_EQ(result.status, 1) << buffering;
+    }
+}
+
+// A file that is both standard input and standard output would be read back
+// as it is written: a copy without end (coreutils tests/cat/cat-self.sh).
+TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
+{
+    scratch_folder folder;
+    // Wine places a file that a Linux process hands over on no volume: equal
+    // file IDs there cannot tell one file.
+    std::string const refusal = testing_windows_programs() ? "charecho: cannot tell whether the input is the output\n"
+                                                           : "charecho: input is the output\n";
+    struct {
+        char const *name;
+        std::string bytes;
+        std::string message;
+        int status;
+    } const cases[] = {
+        {"small", "a line\n", refusal, 1},
+        {"larger_than_a_buffer", random_bytes(), refusal, 1},
+        {"empty", "", "", 0},
+    };
+    for (auto const &c : cases) {
+        std::string const file = folder.file(c.name);
+        write_file(file, c.bytes);
+        auto const result = run(CHARECHO, {.tracer = at_most_64_mib,
+                                           .input_path = file,
+                                           .output_path = file,
+                                           .append_output = true,
+                                           .time_limit = 20s});
+        EXPECT_FALSE(result.hung) << c.name << ": it hung";
+        EXPECT_EQ(result.err, text(c.message)) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_TRUE(read_file(file) == c.bytes) << c.name << ": the file was changed";
+    }
+}
+
+// As a filter, it is ended by SIGPIPE; Windows has none, and there the write
+// fails.
+TEST(charecho, ends_when_its_reader_leaves)
+{
+    auto const result = run(CHARECHO, {.input = random_bytes(), .output_reader_gone = true, .time_limit = 20s});
+    EXPECT_FALSE(result.hung) << "it hung";
+    if (testing_windows_programs()) {
+        EXPECT_EQ(diagnostic(result.err), diagnostic("charecho: write error: Broken pipe\n"));
+        EXPECT_EQ(result.status, 1);
+    } else {
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 128 + SIGPIPE);
+    }
+}
+
+// Endless input into an output that fails must end.
+TEST(charecho, ends_copying_endless_input_into_a_failing_output)
+{
+    auto const result = run(CHARECHO, {.input_path = "/dev/zero", .output_path = "/dev/full", .time_limit = 5s});
+    EXPECT_FALSE(result.hung) << "it hung";
+    EXPECT_EQ(diagnostic(result.err), diagnostic("charecho: write error: No space left on device\n"));
+    EXPECT_EQ(result.status, 1);
+}
+
+} // namespace
