@@ -41,7 +41,7 @@ file_identity identity_of(int descriptor)
     HANDLE const handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
     if (handle == INVALID_HANDLE_VALUE || handle == reinterpret_cast<HANDLE>(-2))
         return {file_kind::closed};
-    switch (GetFileType(handle)) {
+    switch (query_file_type(handle)) {
     case FILE_TYPE_DISK:
         break;
     case FILE_TYPE_PIPE:
@@ -52,7 +52,7 @@ file_identity identity_of(int descriptor)
         return {GetLastError() == NO_ERROR ? file_kind::other : file_kind::unknown};
     }
     FILE_STANDARD_INFO standard;
-    if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+    if (!query_standard_info(handle, standard))
         return {};
     return identity_on_disk(handle, standard.Directory ? file_kind::directory : file_kind::regular);
 }

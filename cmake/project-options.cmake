@@ -3,7 +3,7 @@
 # the sanitizers or coverage.
 
 option(ENABLE_SANITIZERS "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(ENABLE_COVERAGE "Build everything with clang's source-based coverage" OFF)
+option(ENABLE_COVERAGE "Build everything with gcc's coverage (gcov)" OFF)
 
 add_library(project_options INTERFACE)
 target_compile_features(project_options INTERFACE cxx_std_20)
@@ -29,6 +29,6 @@ if(ENABLE_SANITIZERS)
 endif()
 
 if(ENABLE_COVERAGE)
-  target_compile_options(project_options INTERFACE -fprofile-instr-generate -fcoverage-mapping)
-  target_link_options(project_options INTERFACE -fprofile-instr-generate)
+  target_compile_options(project_options INTERFACE --coverage)
+  target_link_options(project_options INTERFACE --coverage)
 endif()

@@ -110,8 +110,7 @@ TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
         auto const result = run(CHARECHO, {.tracer = at_most_64_mib,
                                            .input_path = file,
                                            .output_path = file,
-                                           .append_output = true,
-                                           .time_limit = 20s});
+                                           .append_output = true});
         EXPECT_FALSE(result.hung) << c.name << ": it hung";
         EXPECT_EQ(result.err, text(c.message)) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;

@@ -1,49 +1,50 @@
 #!/usr/bin/env bash
-# Merges the profiles that the processes of a test run wrote, one each (one
-# that a fault injected at its exit spoiled is left out, saying so), and
-# prints the lines and branches of the programs' sources that the tests
-# reached; fails below the shares asked for. The raw profiles are removed, so
-# that the next run counts afresh.
+# The coverage of the programs' sources in a coverage build, as every target
+# ran them, in one report: a row a source, then a line "lines N% ...,
+# branches N% ...". Fails below the shares asked for. The counts are
+# removed afterwards, so that the next run counts afresh.
 #
-#   coverage_report.sh PROFILES MIN_LINES MIN_BRANCHES PROGRAM... -- SOURCE...
+# The counts are those beside the build's objects; each cross target's are
+# read by its own gcov.
+#
+#   coverage_report.sh SOURCE_DIR BUILD_DIR MIN_LINES MIN_BRANCHES [TARGET=GCOV...] -- FOLDER...
 set -euo pipefail
-if (($# < 5)); then
-  echo "usage: $0 PROFILES MIN_LINES MIN_BRANCHES PROGRAM... -- SOURCE..." >&2
+if (($# < 6)); then
+  echo "usage: $0 SOURCE_DIR BUILD_DIR MIN_LINES MIN_BRANCHES [TARGET=GCOV...] -- FOLDER..." >&2
   exit 2
 fi
-profiles=$1 min_lines=$2 min_branches=$3
-shift 3
-objects=("$1")
-shift
+source_dir=$1 build=$2 min_lines=$3 min_branches=$4
+shift 4
+targets=()
 while (($#)) && [ "$1" != -- ]; do
-  objects+=(-object "$1")
+  targets+=("$1")
   shift
 done
 shift
-profdata=${LLVM_PROFDATA:-llvm-profdata}
-cov=${LLVM_COV:-llvm-cov}
+filters=()
+for folder; do
+  filters+=(--filter "$folder/")
+done
 
-shopt -s nullglob
-raw=("$profiles"/*.profraw)
-if ((${#raw[@]} == 0)); then
-  echo "coverage_report: no profiles in $profiles: run the tests of the coverage preset first" >&2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$build"
+if ! find . -name '*.gcda' -print -quit | grep -q .; then
+  echo "coverage_report: no counts in $build: run the tests of the coverage preset first" >&2
   exit 1
 fi
-list=$(mktemp)
-trap 'rm -f "$list" "${raw[@]}"' EXIT
-printf '%s\n' "${raw[@]}" >"$list"
-"$profdata" merge --sparse --failure-mode=all --input-files="$list" -o "$profiles/merged.profdata" 2>&1 |
-  grep -v '^$' | sed 's/^/coverage_report: left out: /' || true
-echo "coverage_report: ${#raw[@]} processes"
 
-report=$("$cov" report --show-branch-summary --instr-profile="$profiles/merged.profdata" "${objects[@]}" "$@")
+# Each group's counts read by its gcov, then all in one report.
+gcovr_words=(--root "$source_dir" "${filters[@]}" --delete)
+tracefiles=()
+gcovr "${gcovr_words[@]}" --json "$work/native.json" --exclude-directories "(^|/)($(IFS='|' && echo "${targets[*]%%=*}"))$" .
+tracefiles+=(--add-tracefile "$work/native.json")
+for target in "${targets[@]}"; do
+  name=${target%%=*} gcov=${target#*=}
+  gcovr "${gcovr_words[@]}" --gcov-executable "$gcov" --json "$work/$name.json" "$name"
+  tracefiles+=(--add-tracefile "$work/$name.json")
+done
+report=$(gcovr --root "$source_dir" "${tracefiles[@]}" --txt - --print-summary \
+  --fail-under-line "$min_lines" --fail-under-branch "$min_branches") || status=$?
 echo "$report"
-# TOTAL's columns: regions, missed, cover, functions, missed, cover, lines,
-# missed, cover, branches, missed, cover.
-read -r lines branches < <(echo "$report" | awk '$1 == "TOTAL" { print $10, $13 }')
-lines=${lines%\%} branches=${branches%\%}
-echo "lines ${lines}% (at least ${min_lines}%), branches ${branches}% (at least ${min_branches}%)"
-awk -v l="$lines" -v b="$branches" -v ml="$min_lines" -v mb="$min_branches" 'BEGIN { exit !(l >= ml && b >= mb) }' || {
-  echo "coverage_report: below the shares asked for"
-  exit 1
-}
+exit "${status:-0}"

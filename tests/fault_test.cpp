@@ -130,9 +130,10 @@ bool is_static_program(std::string const &path)
 }
 
 // The calls of the program's own code in a trace of strace -k: those with
-// main or exit on their stack, or every one after the start of a static
-// program. Where one call recurs more than twelve times (a copy's reads and
-// writes), the first three, three between and the last two.
+// main or exit on their stack, but not the coverage runtime's, which writes
+// its counts at exit in a coverage build, or every one after the start of a
+// static program. Where one call recurs more than twelve times (a copy's
+// reads and writes), the first three, three between and the last two.
 std::vector<fault> faults_of(std::string const &trace_path, bool every_call)
 {
     std::ifstream trace(trace_path);
@@ -143,6 +144,9 @@ std::vector<fault> faults_of(std::string const &trace_path, bool every_call)
     bool counted = true;
     for (std::string line; std::getline(trace, line);) {
         if (line.rfind(" > ", 0) == 0) {
+            // Frames come innermost first: the runtime's before exit.
+            if (line.find("(__gcov_exit+") != std::string::npos)
+                counted = true;
             if (!counted && (line.find("(main+") != std::string::npos || line.find("(exit+") != std::string::npos)) {
                 in_scope[call].push_back(occurrence);
                 counted = true;
@@ -348,31 +352,38 @@ std::optional<run_result> run_with_failing_call(std::string const &program, run_
     return run(program, options);
 }
 
+// Each program, as it runs with its output lost: what it is given, and its
+// status then (filecopy's tells how the copy went, as for its other lost
+// messages). A program added to the project gets its row here, or the tests
+// below fail.
+struct lost_output_case {
+    char const *program;
+    std::string typed;
+    int status;
+};
+
+std::vector<lost_output_case> const every_program = {
+    {FORMATTOUR, "", 1},      {FIXEDREPORT, "", 1},       {NUMBERREPORT, "6.5\n", 1},
+    {CHARECHO, "hello\n", 1}, {FILECOPY, "src dst\n", 0},
+};
+
+std::string name_of(std::string const &program) { return fs::path(program).filename().string(); }
+
+TEST(every_program, has_a_row_of_lost_output)
+{
+    std::set<std::string> covered;
+    for (auto const &c : every_program)
+        covered.insert(name_of(c.program));
+    for (auto const &program : tested_programs())
+        EXPECT_TRUE(covered.contains(program)) << program << " has no row";
+}
+
 // A close of standard output that fails, as on NFS or FUSE, where the data
 // reach the file only then: each program reports it (coreutils
-// tests/misc/close-stdout.sh; gnulib's close-stdout). filecopy's status
-// tells how the copy went, as for its other lost messages.
+// tests/misc/close-stdout.sh; gnulib's close-stdout).
 TEST(standard_output, a_close_that_fails_is_reported)
 {
-    struct close_case {
-        char const *program;
-        std::string typed;
-        std::string message;
-        int status;
-    };
-    std::vector<close_case> const cases = {
-        {FORMATTOUR, "", "formattour: write error: Input/output error\n", 1},
-        {FIXEDREPORT, "", "fixedreport: write error: Input/output error\n", 1},
-        {NUMBERREPORT, "6.5\n", "numberreport: write error: Input/output error\n", 1},
-        {CHARECHO, "hello\n", "charecho: write error: Input/output error\n", 1},
-        {FILECOPY, "src dst\n", "filecopy: write error: Input/output error\n", 0},
-    };
-    std::set<std::string> covered;
-    for (auto const &c : cases)
-        covered.insert(fs::path(c.program).filename().string());
-    for (auto const &program : tested_programs())
-        EXPECT_TRUE(covered.contains(program)) << program << " has no case here";
-    for (auto const &c : cases) {
+    for (auto const &c : every_program) {
         scratch_folder folder;
         write_file(folder.file("src"), source_bytes);
         // What runs after main may open and close descriptor 1 again.
@@ -380,8 +391,24 @@ TEST(standard_output, a_close_that_fails_is_reported)
             c.program, {.input = c.typed, .directory = folder.path(), .output_path = folder.file("out")},
             folder.file("trace"), "close", "close(1)", "EIO", 0);
         ASSERT_TRUE(result) << c.program;
-        EXPECT_EQ(diagnostic(result->err), diagnostic(c.message)) << c.program;
+        EXPECT_EQ(diagnostic(result->err), diagnostic(name_of(c.program) + ": write error: Input/output error\n"))
+            << c.program;
         EXPECT_EQ(result->status, c.status) << c.program;
+    }
+}
+
+// A flush of standard output that fails without a cause, as C allows: each
+// program says that its output was lost, and no cause ("Success").
+TEST(standard_output_with_preloaded_libraries, a_flush_that_fails_without_a_cause_is_reported_so)
+{
+    for (auto const &c : every_program) {
+        scratch_folder folder;
+        write_file(folder.file("src"), source_bytes);
+        auto const result =
+            run(c.program,
+                {.tracer = {"env", "LD_PRELOAD=" ERRNO_LESS_FFLUSH}, .input = c.typed, .directory = folder.path()});
+        EXPECT_EQ(result.err, name_of(c.program) + ": write error\n") << c.program;
+        EXPECT_EQ(result.status, c.status) << c.program;
     }
 }
 
@@ -542,72 +569,69 @@ std::map<std::string, std::string> const source = {{"src", source_bytes}};
 std::map<std::string, std::string> const source_and_old = {{"src", source_bytes}, {"old", "an older file\n"}};
 
 std::vector<scenario> const scenarios = {
-        scenario{.name = "formattour_to_a_pipe", .program = FORMATTOUR},
-        scenario{.name = "formattour_to_a_file", .program = FORMATTOUR, .output_file = "out"},
-        scenario{.name = "fixedreport", .program = FIXEDREPORT},
-        scenario{.name = "numberreport", .program = NUMBERREPORT, .typed = "90.84\n"},
-        scenario{.name = "numberreport_without_a_number", .program = NUMBERREPORT, .typed = "abc\n", .status = 1},
-        scenario{.name = "charecho_from_a_pipe", .program = CHARECHO, .typed = source_bytes},
-        scenario{.name = "charecho_file_to_file",
-                 .program = CHARECHO,
-                 .files = source,
-                 .input_file = "src",
-                 .output_file = "out"},
-        scenario{.name = "charecho_file_onto_itself",
-                 .program = CHARECHO,
-                 .files = source,
-                 .input_file = "src",
-                 .output_file = "src",
-                 .append = true,
-                 .status = 1},
-        scenario{.name = "filecopy_to_a_new_file", .program = FILECOPY, .typed = "src dst\n", .files = source},
-        scenario{.name = "filecopy_over_a_file", .program = FILECOPY, .typed = "src old\n", .files = source_and_old},
-        scenario{.name = "filecopy_names_from_a_file",
-                 .program = FILECOPY,
-                 .files = {{"src", source_bytes}, {"names", "src dst\n"}},
-                 .input_file = "names"},
-        scenario{.name = "filecopy_over_a_file_names_from_a_file",
-                 .program = FILECOPY,
-                 .files = {{"src", source_bytes}, {"old", "an older file\n"}, {"names", "src old\n"}},
-                 .input_file = "names"},
-        scenario{.name = "filecopy_to_standard_output_as_a_file",
-                 .program = FILECOPY,
-                 .typed = "src dst\n",
-                 .files = source,
-                 .output_file = "out"},
-        scenario{.name = "filecopy_source_named_twice",
-                 .program = FILECOPY,
-                 .typed = "src src\n",
-                 .files = source,
-                 .status = 2},
-        scenario{.name = "filecopy_source_by_a_hard_link",
-                 .program = FILECOPY,
-                 .typed = "src hard\n",
-                 .files = source,
-                 .status = 2,
-                 .links = {"hard"}},
-        scenario{.name = "filecopy_into_its_standard_output",
-                 .program = FILECOPY,
-                 .typed = "src out\n",
-                 .files = source,
-                 .output_file = "out",
-                 .status = 2},
-        scenario{.name = "filecopy_from_the_pipe_of_the_names",
-                 .program = FILECOPY,
-                 .typed = "/dev/stdin dst\nDATA\n",
-                 .files = source,
-                 .status = 1},
-        scenario{.name = "filecopy_missing_source", .program = FILECOPY, .typed = "nosuch dst\n", .status = 1},
-        scenario{.name = "filecopy_output_in_a_missing_folder",
-                 .program = FILECOPY,
-                 .typed = "src nosuch/dst\n",
-                 .files = source,
-                 .status = 2},
-        scenario{.name = "filecopy_name_too_long",
-                 .program = FILECOPY,
-                 .typed = "src " + std::string(70, 'n') + "\n",
-                 .files = source,
-                 .status = 2},
+    scenario{.name = "formattour_to_a_pipe", .program = FORMATTOUR},
+    scenario{.name = "formattour_to_a_file", .program = FORMATTOUR, .output_file = "out"},
+    scenario{.name = "fixedreport", .program = FIXEDREPORT},
+    scenario{.name = "numberreport", .program = NUMBERREPORT, .typed = "90.84\n"},
+    scenario{.name = "numberreport_without_a_number", .program = NUMBERREPORT, .typed = "abc\n", .status = 1},
+    scenario{.name = "charecho_from_a_pipe", .program = CHARECHO, .typed = source_bytes},
+    scenario{.name = "charecho_file_to_file",
+             .program = CHARECHO,
+             .files = source,
+             .input_file = "src",
+             .output_file = "out"},
+    scenario{.name = "charecho_file_onto_itself",
+             .program = CHARECHO,
+             .files = source,
+             .input_file = "src",
+             .output_file = "src",
+             .append = true,
+             .status = 1},
+    scenario{.name = "filecopy_to_a_new_file", .program = FILECOPY, .typed = "src dst\n", .files = source},
+    scenario{.name = "filecopy_over_a_file", .program = FILECOPY, .typed = "src old\n", .files = source_and_old},
+    scenario{.name = "filecopy_names_from_a_file",
+             .program = FILECOPY,
+             .files = {{"src", source_bytes}, {"names", "src dst\n"}},
+             .input_file = "names"},
+    scenario{.name = "filecopy_over_a_file_names_from_a_file",
+             .program = FILECOPY,
+             .files = {{"src", source_bytes}, {"old", "an older file\n"}, {"names", "src old\n"}},
+             .input_file = "names"},
+    scenario{.name = "filecopy_to_standard_output_as_a_file",
+             .program = FILECOPY,
+             .typed = "src dst\n",
+             .files = source,
+             .output_file = "out"},
+    scenario{
+        .name = "filecopy_source_named_twice", .program = FILECOPY, .typed = "src src\n", .files = source, .status = 2},
+    scenario{.name = "filecopy_source_by_a_hard_link",
+             .program = FILECOPY,
+             .typed = "src hard\n",
+             .files = source,
+             .status = 2,
+             .links = {"hard"}},
+    scenario{.name = "filecopy_into_its_standard_output",
+             .program = FILECOPY,
+             .typed = "src out\n",
+             .files = source,
+             .output_file = "out",
+             .status = 2},
+    scenario{.name = "filecopy_from_the_pipe_of_the_names",
+             .program = FILECOPY,
+             .typed = "/dev/stdin dst\nDATA\n",
+             .files = source,
+             .status = 1},
+    scenario{.name = "filecopy_missing_source", .program = FILECOPY, .typed = "nosuch dst\n", .status = 1},
+    scenario{.name = "filecopy_output_in_a_missing_folder",
+             .program = FILECOPY,
+             .typed = "src nosuch/dst\n",
+             .files = source,
+             .status = 2},
+    scenario{.name = "filecopy_name_too_long",
+             .program = FILECOPY,
+             .typed = "src " + std::string(70, 'n') + "\n",
+             .files = source,
+             .status = 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(programs, fault_injection, testing::ValuesIn(scenarios),

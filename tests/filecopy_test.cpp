@@ -184,24 +184,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "filecopy: /dev/full: No space left on device\n", 2}),
     [](auto const &info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    filecopy_with_posix_file_tree, filecopy_case,
-    testing::Values(
-        // FreeBSD cp_test chrdev: a device as the source, here the empty one.
-        copy_case{"character_device_source_truncates", "/dev/null old\n", copied, "", 0, "old", "empty"},
-        copy_case{"output_is_the_root_folder", "src /\n", "Can't open / for writing.\n",
-                  "filecopy: /: Is a directory\n", 2},
-        // The names were read through the same pipe: what follows them in it
-        // is already in the program's buffer, and the copy would be empty.
-        copy_case{"source_is_the_standard_input_pipe",
-                  "/dev/stdin out\nDATA\n",
-                  "/dev/stdin is the standard input that holds the names.\n",
-                  "",
-                  1,
-                  {},
-                  {},
-                  "out"}),
-    [](auto const &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(filecopy_with_posix_file_tree, filecopy_case,
+                         testing::Values(
+                             // FreeBSD cp_test chrdev: a device as the source, here the empty one.
+                             copy_case{"character_device_source_truncates", "/dev/null old\n", copied, "", 0, "old",
+                                       "empty"},
+                             copy_case{"output_is_the_root_folder", "src /\n", "Can't open / for writing.\n",
+                                       "filecopy: /: Is a directory\n", 2},
+                             // The names were read through the same pipe: what follows them in it
+                             // is already in the program's buffer, and the copy would be empty.
+                             copy_case{"source_is_the_standard_input_pipe",
+                                       "/dev/stdin out\nDATA\n",
+                                       "/dev/stdin is the standard input that holds the names.\n",
+                                       "",
+                                       1,
+                                       {},
+                                       {},
+                                       "out"}),
+                         [](auto const &info) { return std::string(info.param.name); });
 
 // A name cut at 63 characters, or at a NUL byte, is refused before any file
 // is touched: its first part may name an unrelated file, and the rest of a

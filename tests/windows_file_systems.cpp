@@ -1,28 +1,61 @@
 // Stand-ins for the file systems' own queries of charcopy/windows_file_queries.cpp,
-// linked in its place into builds of the programs for the tests. FILE_SYSTEM
-// names the file system stood in for: 1, one without 128-bit file IDs (FAT,
-// exFAT, many network shares, every volume of Windows 7); 2, one whose IDs
-// are all zero; 3, one without any file identity.
-#include "charcopy/windows_file_queries.h"
+// linked in its place into builds of the programs for the tests: each asks
+// the real query, but where the file system stood in for answers otherwise.
+// FILE_SYSTEM names it: 1, one without 128-bit file IDs (FAT, exFAT, many
+// network shares, every volume of Windows 7); 2, one whose IDs are all zero;
+// 3, one without any file identity; 4, one whose files are of no type that
+// Windows can tell; 5, one that keeps no standard information of a file.
+#define query_file_type real_query_file_type
+#define query_standard_info real_query_standard_info
+#define query_file_id real_query_file_id
+#define query_file_index real_query_file_index
+#include "charcopy/windows_file_queries.cpp"
+#undef query_file_type
+#undef query_standard_info
+#undef query_file_id
+#undef query_file_index
 
 #include <cstring>
 
+namespace {
+enum { no_file_id = 1, zero_file_id, no_identity, unknown_type, no_standard_info };
+}
+
+DWORD query_file_type(HANDLE handle)
+{
+    if (FILE_SYSTEM == unknown_type) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    return real_query_file_type(handle);
+}
+
+BOOL query_standard_info(HANDLE handle, FILE_STANDARD_INFO &information)
+{
+    if (FILE_SYSTEM == no_standard_info) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return real_query_standard_info(handle, information);
+}
+
 BOOL query_file_id(HANDLE handle, FILE_ID_INFO &id)
 {
-    if (FILE_SYSTEM == 1 || FILE_SYSTEM == 3) {
+    if (FILE_SYSTEM == no_file_id || FILE_SYSTEM == no_identity) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    BOOL const found = GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id);
-    std::memset(&id.FileId, 0, sizeof id.FileId);
+    BOOL const found = real_query_file_id(handle, id);
+    if (FILE_SYSTEM == zero_file_id)
+        std::memset(&id.FileId, 0, sizeof id.FileId);
     return found;
 }
 
 BOOL query_file_index(HANDLE handle, BY_HANDLE_FILE_INFORMATION &information)
 {
-    if (FILE_SYSTEM == 3) {
+    if (FILE_SYSTEM == no_identity) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
-    return GetFileInformationByHandle(handle, &information);
+    return real_query_file_index(handle, information);
 }

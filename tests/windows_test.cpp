@@ -97,9 +97,13 @@ TEST_F(windows_programs, take_names_in_utf8)
 // A serial port that is a pseudo-terminal here, and a COM port of the Wine
 // session (one for each test, which may run at the same time); raw, so that
 // the terminal changes no byte either.
+// A serial port of the Wine session's, which the tests of both Windows
+// targets share: each target's tests have ports of their own (among COM1 to
+// COM9, the names that need no prefix), or the one would take over the
+// other's port while it is in use.
 class serial_port {
 public:
-    explicit serial_port(std::string const &name)
+    explicit serial_port(int number) : name_("COM" + std::to_string(number - (testing_c_library() == "ucrt" ? 2 : 0)))
     {
         termios raw{};
         cfmakeraw(&raw);
@@ -110,7 +114,10 @@ public:
         for (auto const &word : wrapper())
             if (word.rfind("WINEPREFIX=", 0) == 0)
                 prefix = word.substr(11);
-        link_ = prefix + "/dosdevices/" + name;
+        std::string lower = name_;
+        for (char &c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        link_ = prefix + "/dosdevices/" + lower;
         fs::remove(link_);
         fs::create_symlink(::ttyname(slave_), link_);
     }
@@ -121,6 +128,9 @@ public:
         ::close(slave_);
     }
     serial_port(serial_port const &) = delete;
+
+    std::string const &name() const { return name_; }
+
     serial_port &operator=(serial_port const &) = delete;
 
     // What arrives at the far end, once count bytes have or the time is up.
@@ -158,6 +168,7 @@ public:
     }
 
 private:
+    std::string name_;
     int master_ = -1;
     int slave_ = -1;
     std::string link_;
@@ -167,17 +178,17 @@ TEST_F(windows_programs, write_bytes_unchanged_to_a_serial_port)
 {
     write_file(at("data"), line_ends_and_control_z);
     {
-        serial_port port("com8");
-        std::thread writer([this] {
-            auto const result = run_in_cmd(program(CHARECHO) + " < data > COM8", folder.path());
+        serial_port port(8);
+        std::thread writer([&] {
+            auto const result = run_in_cmd(program(CHARECHO) + " < data > " + port.name(), folder.path());
             EXPECT_EQ(result.status, 0) << result.err;
         });
         EXPECT_EQ(port.received(line_ends_and_control_z.size()), line_ends_and_control_z) << "from charecho";
         writer.join();
     }
-    serial_port port("com8");
-    std::thread writer([this] {
-        auto const result = run(FILECOPY, {.input = "data COM8\n", .directory = folder.path()});
+    serial_port port(8);
+    std::thread writer([&] {
+        auto const result = run(FILECOPY, {.input = "data " + port.name() + "\n", .directory = folder.path()});
         EXPECT_EQ(result.out, text(prompts + copied));
         EXPECT_EQ(result.status, 0) << result.err;
     });
@@ -195,13 +206,13 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
     // A name of its own, by which it is found and ended.
     std::string const name = "readcom_" + std::to_string(::getpid()) + ".exe";
     fs::copy_file(program_file(CHARECHO), at(name));
-    serial_port port("com9");
+    serial_port port(9);
     std::atomic<bool> ended = false;
     // Seen once in CI to end the test process (SIGABRT): what a call of the
     // runner throws in this thread is a failure that says why, not an abort.
     std::thread reader([&] {
         try {
-            run_in_cmd(name + " < COM9 > out", folder.path());
+            run_in_cmd(name + " < " + port.name() + " > out", folder.path());
         } catch (std::exception const &error) {
             ADD_FAILURE() << "running charecho from COM9: " << error.what();
         }
@@ -271,7 +282,8 @@ TEST_F(windows_programs, refuse_standard_output_named_as_the_output)
 
 // Builds of the programs that stand in for file systems without 128-bit file
 // IDs (FAT, exFAT, many network shares, every volume of Windows 7), with IDs
-// of zeros only, and without any file identity.
+// of zeros only, without any file identity, with files of no type that
+// Windows can tell, and without a file's standard information.
 struct file_system_case {
     char const *file_system;
     char const *typed;
@@ -317,7 +329,13 @@ INSTANTIATE_TEST_SUITE_P(
         file_system_case{"no_identity", "src dst", copied, 0},
         file_system_case{"no_identity", "src old", "Can't tell whether src and old are the same file.\n", 1},
         file_system_case{"no_identity", "src src", "Can't tell whether src and src are the same file.\n", 1},
-        file_system_case{"no_identity", "src hard", "Can't tell whether src and hard are the same file.\n", 1}),
+        file_system_case{"no_identity", "src hard", "Can't tell whether src and hard are the same file.\n", 1},
+        // Where no file's type or standard information can be had, not even
+        // the names' stream can be told from the source.
+        file_system_case{"unknown_type", "src dst",
+                         "Can't tell whether src is the standard input that holds the names.\n", 1},
+        file_system_case{"no_standard_info", "src dst",
+                         "Can't tell whether src is the standard input that holds the names.\n", 1}),
     [](auto const &info) {
         std::string name = std::string(info.param.file_system) + "_" + info.param.typed;
         for (char &c : name)
@@ -340,6 +358,8 @@ TEST_F(windows_programs, charecho_refuses_a_file_it_cannot_tell_from_its_output)
         {"no_file_id", "< f > g", "", 0},
         {"zero_file_id", "< f > g", "", 0},
         {"no_identity", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
+        {"unknown_type", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
+        {"no_standard_info", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
     };
     for (auto const &c : cases) {
         write_file(at("f"), line_ends_and_control_z);

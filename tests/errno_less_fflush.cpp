@@ -1,0 +1,18 @@
+// A C library whose flush of standard output fails without a cause, as C
+// allows (a failed write need not set errno): loaded first (LD_PRELOAD),
+// its fflush stands in for the real one.
+#include <cerrno>
+#include <cstdio>
+
+#include <dlfcn.h>
+
+extern "C" int fflush(std::FILE *stream)
+{
+    if (stream == stdout) {
+        errno = 0;
+        return EOF;
+    }
+    using flush = int (*)(std::FILE *);
+    static auto const real = reinterpret_cast<flush>(dlsym(RTLD_NEXT, "fflush"));
+    return real(stream);
+}
