@@ -77,6 +77,12 @@ faults=(
   'formattour ends with status 0 after a refused printf'
   'win64-ucrt/windows_test=formattour_with_percent_n_refused_unasked.*'
 
+  formattour/formattour.cpp
+  '        if (errno == 0)'
+  '        if (false)'
+  'formattour names "Success" as the cause of a write error that has none'
+  'fault_test=standard_output_with_preloaded_libraries.*'
+
   numberreport/numberreport.cpp
   '        if (int const error = prompt_lost ? prompt_error : errno; error == 0)'
   '        if (int const error = prompt_lost ? errno + 0 * prompt_error : errno; error == 0)'
@@ -443,6 +449,12 @@ faults=(
   '    # no manifest'
   'names are read in the ANSI code page'
   'win64/windows_test=*utf8*'
+
+  charcopy/platform_windows.cpp
+  '        return {GetLastError() == NO_ERROR ? file_kind::other : file_kind::unknown};'
+  '        return {file_kind::other};'
+  'a file whose type Windows cannot tell is taken for a device'
+  'win64/windows_test=*file_system*:*charecho_refuses*'
 )
 
 # Each program has faults that its own tests must catch.

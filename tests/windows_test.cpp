@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -206,35 +207,54 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
     // A name of its own, by which it is found and ended.
     std::string const name = "readcom_" + std::to_string(::getpid()) + ".exe";
     fs::copy_file(program_file(CHARECHO), at(name));
-    serial_port port(9);
-    std::atomic<bool> ended = false;
-    // Seen once in CI to end the test process (SIGABRT): what a call of the
-    // runner throws in this thread is a failure that says why, not an abort.
-    std::thread reader([&] {
-        try {
-            run_in_cmd(name + " < " + port.name() + " > out", folder.path());
-        } catch (std::exception const &error) {
-            ADD_FAILURE() << "running charecho from COM9: " << error.what();
+    // Reads through a port of its own; the output of cmd, where it made no
+    // file "out".
+    auto const read_through_a_port = [&]() -> std::optional<run_result> {
+        serial_port port(9);
+        std::atomic<bool> ended = false;
+        run_result cmd{};
+        // Seen once in CI to end the test process (SIGABRT): what a call of
+        // the runner throws in this thread is a failure that says why, not an
+        // abort.
+        std::thread reader([&] {
+            try {
+                cmd = run_in_cmd(name + " < " + port.name() + " > out", folder.path());
+            } catch (std::exception const &error) {
+                ADD_FAILURE() << "running charecho from " << port.name() << ": " << error.what();
+            }
+            ended = true;
+        });
+        EXPECT_EQ(port.send(sent, 5s), sent.size());
+        // Nothing here may throw while the reader runs: a thread still
+        // running when the test unwinds ends the test program. The processes
+        // of /proc come and go as it is read.
+        auto const deadline = std::chrono::steady_clock::now() + 20s;
+        std::error_code error;
+        while ((fs::file_size(at("out"), error) < 2 * 4096 || error) && !ended &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+            std::ifstream cmdline(entry->path() / "cmdline");
+            std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+            pid_t const process = static_cast<pid_t>(std::strtol(entry->path().filename().c_str(), nullptr, 10));
+            if (process > 0 && words.find(name) != std::string::npos && words.find("cmd") == std::string::npos)
+                ::kill(process, SIGKILL);
         }
-        ended = true;
-    });
-    EXPECT_EQ(port.send(sent, 5s), sent.size());
-    // Nothing here may throw while the reader runs: a thread still running
-    // when the test unwinds ends the test program. The processes of /proc
-    // come and go as it is read.
-    auto const deadline = std::chrono::steady_clock::now() + 20s;
-    std::error_code error;
-    while ((fs::file_size(at("out"), error) < 2 * 4096 || error) && !ended &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
-        std::ifstream cmdline(entry->path() / "cmdline");
-        std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        pid_t const process = static_cast<pid_t>(std::strtol(entry->path().filename().c_str(), nullptr, 10));
-        if (process > 0 && words.find(name) != std::string::npos && words.find("cmd") == std::string::npos)
-            ::kill(process, SIGKILL);
+        reader.join();
+        if (fs::exists(at("out")))
+            return std::nullopt;
+        return cmd;
+    };
+    // Once in CI, under load, cmd ended at once without opening the port
+    // (what it said was not kept): such a run is run again once, and says so.
+    auto not_opened = read_through_a_port();
+    if (not_opened) {
+        std::fprintf(stderr, "cmd made no output from the port (status %d): %s; run again\n", not_opened->status,
+                     not_opened->err.c_str());
+        not_opened = read_through_a_port();
     }
-    reader.join();
+    ASSERT_FALSE(not_opened) << "cmd made no output from the port, status " << not_opened->status << ": "
+                             << not_opened->err;
     std::string const out = read_file(at("out"));
     ASSERT_GE(out.size(), 2 * 4096u) << "charecho ended early or read nothing";
     EXPECT_TRUE(out == sent.substr(0, out.size())) << "the bytes were changed";
