@@ -35,9 +35,15 @@ if ! find . -name '*.gcda' -print -quit | grep -q .; then
 fi
 
 # Each group's counts read by its gcov, then all in one report.
-gcovr_words=(--root "$source_dir" "${filters[@]}" --delete)
+# Natively, the counts are looked for in the programs' folders alone, not
+# among the tests'; a cross target's folder holds nothing else.
+gcovr_words=(--root "$source_dir" "${filters[@]}" --delete -j)
 tracefiles=()
-gcovr "${gcovr_words[@]}" --json "$work/native.json" --exclude-directories "(^|/)($(IFS='|' && echo "${targets[*]%%=*}"))$" .
+native=()
+for folder; do
+  native+=("${folder#"$source_dir"/}")
+done
+gcovr "${gcovr_words[@]}" --json "$work/native.json" "${native[@]}"
 tracefiles+=(--add-tracefile "$work/native.json")
 for target in "${targets[@]}"; do
   name=${target%%=*} gcov=${target#*=}

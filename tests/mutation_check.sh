@@ -315,7 +315,7 @@ faults=(
   '            if (std::remove(output_name) != 0)'
   '            if (std::remove(output_name) != 0 && false)'
   'filecopy says nothing of a file that it made and could not remove'
-  'fault_test=filecopy.*'
+  'fault_test=filecopy_with_fallible_fdopen.*'
 
   charcopy/filecopy.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
@@ -541,6 +541,18 @@ run_tests() {
   return $status
 }
 
+# Whether each test program of a selection has tests that its filter
+# matches: one that matches none would catch nothing, and pass.
+selects_tests() {
+  local test group program filter
+  for test in $1; do
+    group=$(group_of "$test")
+    program=${test#"$group"/} && program=${program%%=*} filter=${test#*=}
+    "$tests_dir/$program" --gtest_filter="$filter$(<"$tests_dir/not_registered_$group")" --gtest_list_tests 2>/dev/null |
+      grep -q '^  ' || return 1
+  done
+}
+
 # Builds the programs that the selection tests; for a cross target, the
 # stand-ins of the tests only where it needs them.
 build_for() {
@@ -579,6 +591,11 @@ plant() {
       continue
     fi
     local path=$dir/src/$file count text
+    if ! selects_tests "$tests"; then
+      echo "NOT PLANTED  $what: its tests select none: $tests"
+      missed=$((missed + 1))
+      continue
+    fi
     count=$(grep -cxF -- "$line" "$path")
     if [ "$count" != 1 ]; then
       echo "NOT PLANTED  $what: the line is in $file $count times, not once: $line"
