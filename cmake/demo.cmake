@@ -17,7 +17,7 @@ foreach(program IN LISTS programs)
   if(then)
     set(after " && echo '$ ${then}' && ${then}")
   endif()
-  list(APPEND commands COMMAND sh -c "echo '$ ${shown}'; ${feed}\"$0\"${after}" $<TARGET_FILE:${program}>)
+  list(APPEND commands COMMAND sh -c "echo '$ ${shown}' && ${feed}\"$0\"${after}" $<TARGET_FILE:${program}>)
 endforeach()
 add_custom_target(demo
   ${commands}

@@ -4,7 +4,8 @@
 # ca-certificates), entered by chroot as root, with no LANG and "/" no mount
 # point, the project cloned into each. In the first, the README's lines as
 # written: the first install line, the quick start's demo (which must
-# configure without a warning), the tests' install line and the quick
+# configure without a warning and show what each program wrote), the tests'
+# install line and the quick
 # start's tests, then the .deb made, installed, read with man and removed.
 # In the second, CI as CI runs it: first, untimed, what every machine that
 # CI runs on has (g++, clang++, CMake, Ninja, GoogleTest, Google Benchmark,
@@ -89,6 +90,11 @@ demo_without_warnings() {
   cat "$work/demo.out"
   if grep -q "CMake Warning" "$work/demo.out"; then
     echo "the demo configured with warnings"
+    return 1
+  fi
+  # Each program's run shows what it wrote, the last one's too.
+  if ! grep -q "^Cube it to get 274.62" "$work/demo.out" || ! grep -q "^A file to copy," "$work/demo.out"; then
+    echo "the demo did not show what the programs wrote"
     return 1
   fi
   return $status
