@@ -5,8 +5,8 @@
 # point, the project cloned into each. In the first, the README's lines as
 # written: the first install line, the quick start's demo (which must
 # configure without a warning and show what each program wrote), the tests'
-# install line and the quick
-# start's tests, then the .deb made, installed, read with man and removed.
+# install line and the quick start's tests, then the .deb made, installed,
+# read with man and removed.
 # In the second, CI as CI runs it: first, untimed, what every machine that
 # CI runs on has (g++, clang++, CMake, Ninja, GoogleTest, Google Benchmark,
 # valgrind, clang-format, clang-tidy), then .ci/run with no terminal,
