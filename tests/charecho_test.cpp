@@ -1,4 +1,5 @@
 #include "copying.h"
+#include "lost_output.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +78,7 @@ TEST(charecho, writes_nothing_into_a_closed_output_without_failing)
 
 TEST(charecho_with_preloaded_buffering, reports_a_full_device_line_buffered_or_unbuffered)
 {
-    for (char const *buffering : {"L", "0"}) {
-        auto const result =
-            run(CHARECHO, {.input = "hello\n", .output_path = "/dev/full", .output_buffering = buffering});
-        EXPECT_EQ(result.err, "charecho: write error: No space left on device\n") << buffering;
-        EXPECT_EQ(result.status, 1) << buffering;
-    }
+    expect_lost_output_reported_line_buffered_or_unbuffered(CHARECHO, "hello\n");
 }
 
 // A file that is both standard input and standard output would be read back
@@ -107,10 +103,8 @@ TEST(charecho, refuses_a_file_that_is_its_input_and_its_output)
     for (auto const &c : cases) {
         std::string const file = folder.file(c.name);
         write_file(file, c.bytes);
-        auto const result = run(CHARECHO, {.tracer = at_most_64_mib,
-                                           .input_path = file,
-                                           .output_path = file,
-                                           .append_output = true});
+        auto const result =
+            run(CHARECHO, {.tracer = at_most_64_mib, .input_path = file, .output_path = file, .append_output = true});
         EXPECT_FALSE(result.hung) << c.name << ": it hung";
         EXPECT_EQ(result.err, text(c.message)) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;

@@ -1,3 +1,4 @@
+#include "lost_output.h"
 #include "report_text.h"
 #include "runner.h"
 
@@ -19,32 +20,11 @@ TEST(fixedreport, reports_on_six_and_a_half_whatever_it_is_given)
     }
 }
 
-TEST(fixedreport, reports_lost_output_with_status_1)
-{
-    struct {
-        run_options options;
-        char const *message;
-    } const cases[] = {
-        {{.input = "", .output_path = "/dev/full"}, "fixedreport: write error: No space left on device\n"},
-        {{.input = "", .close_output = true}, "fixedreport: write error: Bad file descriptor\n"},
-    };
-    for (auto const &c : cases) {
-        auto const result = run(FIXEDREPORT, c.options);
-        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
-        EXPECT_EQ(result.status, 1);
-    }
-}
+TEST(fixedreport, reports_lost_output_with_status_1) { expect_lost_output_reported(FIXEDREPORT, ""); }
 
-// A later flush of a line-buffered or unbuffered stream succeeds after a
-// failed write: only the error indicator remembers it, and only the failed
-// write's errno its cause, whatever ran since.
 TEST(fixedreport_with_preloaded_buffering, reports_lost_output_line_buffered_or_unbuffered)
 {
-    for (char const *buffering : {"L", "0"}) {
-        auto const result = run(FIXEDREPORT, {.input = "", .output_path = "/dev/full", .output_buffering = buffering});
-        EXPECT_EQ(result.err, "fixedreport: write error: No space left on device\n") << buffering;
-        EXPECT_EQ(result.status, 1) << buffering;
-    }
+    expect_lost_output_reported_line_buffered_or_unbuffered(FIXEDREPORT, "");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "lost_output.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -96,32 +97,11 @@ INSTANTIATE_TEST_SUITE_P(formattour, formattour_runs,
                                                    {.args = {"-h", "%s%n", "--", "file"}, .input = ""}}),
                          [](auto const &info) { return std::string(info.param.name); });
 
-TEST(formattour, lost_output_is_reported_with_status_1)
-{
-    struct {
-        run_options options;
-        char const *message;
-    } const cases[] = {
-        {{.input = "", .output_path = "/dev/full"}, "formattour: write error: No space left on device\n"},
-        {{.input = "", .close_output = true}, "formattour: write error: Bad file descriptor\n"},
-    };
-    for (auto const &c : cases) {
-        auto const result = run(FORMATTOUR, c.options);
-        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
-        EXPECT_EQ(result.status, 1);
-    }
-}
+TEST(formattour, lost_output_is_reported_with_status_1) { expect_lost_output_reported(FORMATTOUR, ""); }
 
-// A later flush of a line-buffered or unbuffered stream succeeds after a
-// failed write: only the error indicator remembers it, and only the failed
-// write's errno its cause.
 TEST(formattour_with_preloaded_buffering, lost_output_is_reported_line_buffered_or_unbuffered)
 {
-    for (char const *buffering : {"L", "0"}) {
-        auto const result = run(FORMATTOUR, {.input = "", .output_path = "/dev/full", .output_buffering = buffering});
-        EXPECT_EQ(result.err, "formattour: write error: No space left on device\n") << buffering;
-        EXPECT_EQ(result.status, 1) << buffering;
-    }
+    expect_lost_output_reported_line_buffered_or_unbuffered(FORMATTOUR, "");
 }
 
 } // namespace

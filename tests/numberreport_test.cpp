@@ -1,3 +1,4 @@
+#include "lost_output.h"
 #include "report_text.h"
 #include "runner.h"
 
@@ -101,37 +102,19 @@ TEST(numberreport_with_nonblocking_pipes, reports_a_standard_input_that_fails_pa
 
 TEST(numberreport, reports_lost_output_with_status_1)
 {
-    struct {
-        run_options options;
-        std::string message;
-    } const cases[] = {
-        {{.input = "6.5\n", .output_path = "/dev/full"}, "numberreport: write error: No space left on device\n"},
-        {{.input = "abc\n", .output_path = "/dev/full"}, "numberreport: write error: No space left on device\n"},
-        {{.input = "6.5\n", .close_output = true}, "numberreport: write error: Bad file descriptor\n"},
-        // The prompt lost, then the read failed: the cause is the write's.
-        {{.input_path = "/", .output_path = "/dev/full"},
-         scanf_error("numberreport", "Is a directory") + "numberreport: write error: No space left on device\n"},
-    };
-    for (auto const &c : cases) {
-        auto const result = run(NUMBERREPORT, c.options);
-        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message));
-        EXPECT_EQ(result.status, 1);
-    }
+    for (std::string const input : {"6.5\n", "abc\n"})
+        expect_lost_output_reported(NUMBERREPORT, input);
+    // The prompt lost, then the read failed: the cause is the write's.
+    auto const result = run(NUMBERREPORT, {.input_path = "/", .output_path = "/dev/full"});
+    EXPECT_EQ(diagnostic(result.err), diagnostic(scanf_error("numberreport", "Is a directory") +
+                                                 write_error(NUMBERREPORT, "No space left on device")));
+    EXPECT_EQ(result.status, 1);
 }
 
-// A later flush of a line-buffered or unbuffered stream succeeds after a
-// failed write: only the error indicator remembers it, and only the failed
-// write's errno its cause, whatever ran since.
 TEST(numberreport_with_preloaded_buffering, reports_lost_output_line_buffered_or_unbuffered)
 {
-    for (std::string const input : {"6.5\n", "abc\n"}) {
-        for (char const *buffering : {"L", "0"}) {
-            auto const result =
-                run(NUMBERREPORT, {.input = input, .output_path = "/dev/full", .output_buffering = buffering});
-            EXPECT_EQ(result.err, "numberreport: write error: No space left on device\n") << input << buffering;
-            EXPECT_EQ(result.status, 1) << input << buffering;
-        }
-    }
+    for (std::string const input : {"6.5\n", "abc\n"})
+        expect_lost_output_reported_line_buffered_or_unbuffered(NUMBERREPORT, input);
     // The read failed after the lost prompt, and its cause was reported.
     auto const result = run(NUMBERREPORT, {.input_path = "/", .output_path = "/dev/full", .output_buffering = "L"});
     EXPECT_EQ(result.err,
