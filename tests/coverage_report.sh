@@ -21,9 +21,12 @@ while (($#)) && [ "$1" != -- ]; do
   shift
 done
 shift
-filters=()
+# Natively, the counts are looked for in the programs' folders alone, not
+# among the tests'; a cross target's folder holds nothing else.
+filters=() native=()
 for folder; do
   filters+=(--filter "$folder/")
+  native+=("${folder#"$source_dir"/}")
 done
 
 work=$(mktemp -d)
@@ -35,14 +38,8 @@ if ! find . -name '*.gcda' -print -quit | grep -q .; then
 fi
 
 # Each group's counts read by its gcov, then all in one report.
-# Natively, the counts are looked for in the programs' folders alone, not
-# among the tests'; a cross target's folder holds nothing else.
 gcovr_words=(--root "$source_dir" "${filters[@]}" --delete -j)
 tracefiles=()
-native=()
-for folder; do
-  native+=("${folder#"$source_dir"/}")
-done
 gcovr "${gcovr_words[@]}" --json "$work/native.json" "${native[@]}"
 tracefiles+=(--add-tracefile "$work/native.json")
 for target in "${targets[@]}"; do

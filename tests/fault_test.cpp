@@ -8,6 +8,7 @@
 // frames that strace can follow back to main: every call after its start
 // is its own.
 #include "copying.h"
+#include "lost_output.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -367,16 +368,18 @@ std::vector<lost_output_case> const every_program = {
     {CHARECHO, "hello\n", 1}, {FILECOPY, "src dst\n", 0},
 };
 
-std::string name_of(std::string const &program) { return fs::path(program).filename().string(); }
-
-TEST(every_program, has_a_row_of_lost_output)
+// Fails for each program that the build gave these tests and that no row
+// of the table runs.
+template <typename Rows> void expect_a_row_for_every_program(Rows const &rows)
 {
     std::set<std::string> covered;
-    for (auto const &c : every_program)
-        covered.insert(name_of(c.program));
+    for (auto const &row : rows)
+        covered.insert(program_name(row.program));
     for (auto const &program : tested_programs())
         EXPECT_TRUE(covered.contains(program)) << program << " has no row";
 }
+
+TEST(every_program, has_a_row_of_lost_output) { expect_a_row_for_every_program(every_program); }
 
 // A close of standard output that fails, as on NFS or FUSE, where the data
 // reach the file only then: each program reports it (coreutils
@@ -391,8 +394,7 @@ TEST(standard_output, a_close_that_fails_is_reported)
             c.program, {.input = c.typed, .directory = folder.path(), .output_path = folder.file("out")},
             folder.file("trace"), "close", "close(1)", "EIO", 0);
         ASSERT_TRUE(result) << c.program;
-        EXPECT_EQ(diagnostic(result->err), diagnostic(name_of(c.program) + ": write error: Input/output error\n"))
-            << c.program;
+        EXPECT_EQ(diagnostic(result->err), diagnostic(write_error(c.program, "Input/output error"))) << c.program;
         EXPECT_EQ(result->status, c.status) << c.program;
     }
 }
@@ -407,7 +409,7 @@ TEST(standard_output_with_preloaded_libraries, a_flush_that_fails_without_a_caus
         auto const result =
             run(c.program,
                 {.tracer = {"env", "LD_PRELOAD=" ERRNO_LESS_FFLUSH}, .input = c.typed, .directory = folder.path()});
-        EXPECT_EQ(result.err, name_of(c.program) + ": write error\n") << c.program;
+        EXPECT_EQ(result.err, program_name(c.program) + ": write error\n") << c.program;
         EXPECT_EQ(result.status, c.status) << c.program;
     }
 }
@@ -638,13 +640,6 @@ INSTANTIATE_TEST_SUITE_P(programs, fault_injection, testing::ValuesIn(scenarios)
                          [](auto const &info) { return std::string(info.param.name); });
 
 // A program added to the project gets its scenarios here, or this fails.
-TEST(fault_injection_scenarios, cover_every_program)
-{
-    std::set<std::string> covered;
-    for (auto const &s : scenarios)
-        covered.insert(fs::path(s.program).filename().string());
-    for (auto const &program : tested_programs())
-        EXPECT_TRUE(covered.contains(program)) << program << " has no scenario";
-}
+TEST(fault_injection_scenarios, cover_every_program) { expect_a_row_for_every_program(scenarios); }
 
 } // namespace

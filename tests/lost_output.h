@@ -10,12 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 inline std::string write_error(char const *program, char const *cause)
 {
-    return std::filesystem::path(program).filename().string() + ": write error: " + cause + "\n";
+    return program_name(program) + ": write error: " + cause + "\n";
 }
 
 inline void expect_lost_output_reported(char const *program, std::string const &input)

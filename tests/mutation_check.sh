@@ -544,13 +544,10 @@ run_tests() {
 # Whether each test program of a selection has tests that its filter
 # matches: one that matches none would catch nothing, and pass.
 selects_tests() {
-  local test group program filter listed
+  local test listed
   for test in $1; do
-    group=$(group_of "$test")
-    program=${test#"$group"/} && program=${program%%=*} filter=${test#*=}
     # Read whole: grep -q would end the listing early, and pipefail fail it.
-    listed=$("$tests_dir/$program" --gtest_filter="$filter$(<"$tests_dir/not_registered_$group")" --gtest_list_tests)
-    grep -q '^  ' <<<"$listed" || return 1
+    listed=$(run_tests "$test" --gtest_list_tests) && grep -q '^  ' <<<"$listed" || return 1
   done
 }
 

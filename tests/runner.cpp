@@ -144,20 +144,22 @@ bool take_target_flags(int &argc, char **argv)
     return all_taken;
 }
 
+} // namespace
+
 std::vector<std::string> split_words(char const *words)
 {
     std::istringstream split(words);
     return {std::istream_iterator<std::string>(split), std::istream_iterator<std::string>()};
 }
 
-} // namespace
+std::string program_name(std::string const &program) { return std::filesystem::path(program).filename().string(); }
 
 std::string program_file(std::string const &program)
 {
     auto const &options = target();
     if (options.programs.empty())
         return program;
-    auto const name = std::filesystem::path(program).filename().string() + (options.windows ? ".exe" : "");
+    auto const name = program_name(program) + (options.windows ? ".exe" : "");
     return (std::filesystem::path(options.programs) / name).string();
 }
 

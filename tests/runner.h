@@ -18,7 +18,6 @@
 // of all of that (a memory checker, for instance).
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -63,22 +62,18 @@ std::vector<std::string> command(std::string const &program, run_options const &
 // The words put in front of each program: TEST_WRAPPER's and --wrapper's.
 std::vector<std::string> wrapper();
 
-// The file of the program under test that stands for program.
+// The file of the program under test that stands for program, and the
+// program's name, as in its messages.
 std::string program_file(std::string const &program);
+std::string program_name(std::string const &program);
+
+// The words of a text, split at blanks.
+std::vector<std::string> split_words(char const *words);
 
 // The names of the programs that the test program was built to run
 // (add_process_test's PROGRAMS), for the tests that must cover each of them.
 #ifdef TESTED_PROGRAMS
-inline std::vector<std::string> tested_programs()
-{
-    std::vector<std::string> names;
-    std::string const all = TESTED_PROGRAMS;
-    for (std::size_t start = 0, end = 0; start < all.size(); start = end + 1) {
-        end = std::min(all.find(' ', start), all.size());
-        names.push_back(all.substr(start, end - start));
-    }
-    return names;
-}
+inline std::vector<std::string> tested_programs() { return split_words(TESTED_PROGRAMS); }
 #endif
 
 // What differs by platform, stated here alone: on Windows the programs end

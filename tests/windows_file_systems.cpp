@@ -1,10 +1,7 @@
 // Stand-ins for the file systems' own queries of charcopy/windows_file_queries.cpp,
 // linked in its place into builds of the programs for the tests: each asks
 // the real query, but where the file system stood in for answers otherwise.
-// FILE_SYSTEM names it: 1, one without 128-bit file IDs (FAT, exFAT, many
-// network shares, every volume of Windows 7); 2, one whose IDs are all zero;
-// 3, one without any file identity; 4, one whose files are of no type that
-// Windows can tell; 5, one that keeps no standard information of a file.
+// FILE_SYSTEM names it, as below.
 #define query_file_type real_query_file_type
 #define query_standard_info real_query_standard_info
 #define query_file_id real_query_file_id
@@ -18,7 +15,13 @@
 #include <cstring>
 
 namespace {
-enum { no_file_id = 1, zero_file_id, no_identity, unknown_type, no_standard_info };
+enum {
+    no_file_id,      // no 128-bit file IDs (FAT, exFAT, many network shares, every volume of Windows 7)
+    zero_file_id,    // file IDs all zero
+    no_identity,     // no file identity at all
+    unknown_type,    // files of no type that Windows can tell
+    no_standard_info // no standard information of a file
+};
 }
 
 DWORD query_file_type(HANDLE handle)
