@@ -29,18 +29,22 @@ endforeach()
 # describe_cross_target(TARGET): sets cross_system (Windows or Linux),
 # cross_folder (its build, whose bin/ holds the programs), cross_emulator
 # (the words that run one of them here, none for a program that runs as it
-# is), cross_c_library (glibc, musl, msvcrt or ucrt; musl's programs are
+# is), cross_suffix (what ends a program's file name: .exe on Windows),
+# cross_c_library (glibc, musl, msvcrt or ucrt; musl's programs are
 # static) and cross_bits (32 or 64), as its toolchain file says.
 function(describe_cross_target target)
   set(TARGET_BITS 64)
   include(${PROJECT_SOURCE_DIR}/cmake/toolchains/${target}.cmake)
-  if(NOT DEFINED TARGET_C_LIBRARY AND CMAKE_SYSTEM_NAME STREQUAL "Windows")
-    set(TARGET_C_LIBRARY msvcrt)
-  elseif(NOT DEFINED TARGET_C_LIBRARY)
+  if(NOT DEFINED TARGET_C_LIBRARY)
     set(TARGET_C_LIBRARY glibc)
   endif()
   set(cross_system ${CMAKE_SYSTEM_NAME} PARENT_SCOPE)
   set(cross_folder ${PROJECT_BINARY_DIR}/${target} PARENT_SCOPE)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    set(cross_suffix .exe PARENT_SCOPE)
+  else()
+    set(cross_suffix "" PARENT_SCOPE)
+  endif()
   set(cross_emulator ${CMAKE_CROSSCOMPILING_EMULATOR} PARENT_SCOPE)
   set(cross_c_library ${TARGET_C_LIBRARY} PARENT_SCOPE)
   set(cross_bits ${TARGET_BITS} PARENT_SCOPE)

@@ -5,10 +5,12 @@
 #include "messages.h"
 #include "property.h"
 #include "runner.h"
+#include "scanf_departures.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,9 +122,13 @@ TEST(numberreport, reads_a_number_as_the_letter_of_c_or_as_its_c_library_departs
 }
 
 // Each row of the table holds where it says: its example departs from the
-// letter with the C libraries that it names, and with no other.
+// letter with the C library releases that it names, and with no other. A
+// release that the table does not know is held to the letter.
 TEST(numberreport, departs_from_the_letter_of_c_where_the_table_says)
 {
+    std::string const &release = testing_c_library_release();
+    auto const &known = known_releases();
+    bool const is_known = std::find(known.begin(), known.end(), release) != known.end();
     for (auto const &row : scanf_departures()) {
         std::string const typed = std::string(row.example) + "\n";
         int status = 0;
@@ -130,9 +136,34 @@ TEST(numberreport, departs_from_the_letter_of_c_where_the_table_says)
         auto const result = run(NUMBERREPORT, {.input = typed});
         bool const departs = result.out != text(expected) || result.status != status;
         EXPECT_EQ(departs, scanf_departure_of(typed) == &row)
-            << row.name << " with " << testing_c_library() << ": " << result.out << "by the letter:\n"
+            << row.name << " with " << release
+            << (is_known ? "" : ", a release that the table does not know and holds to the letter") << ": "
+            << result.out << "by the letter:\n"
             << expected;
     }
+}
+
+// The table's releases, as it compares them: a number at a time, from and
+// before its bounds, and never a release that it does not know.
+TEST(scanf_departures, hold_for_the_releases_they_name)
+{
+    scanf_departure const row{"row", "", {{"glibc", "", "2.41"}, {"musl", "1.2.5"}, {"ucrt"}}, "", ""};
+    struct {
+        char const *release;
+        bool departs;
+    } const cases[] = {
+        {"glibc 2.36", true},   // before the bound
+        {"glibc 2.41", false},  // the bound itself follows the letter
+        {"glibc 2.9", false},   // not known: held to the letter, though 9 < 41
+        {"musl 1.2.3", false},  // before its first departing release
+        {"musl 1.2.5", true},   // from it on
+        {"ucrt 10", true},      // every known release
+        {"msvcrt 10", false},   // a library that the row does not name
+        {"glibc", false},       // no release at all
+        {"glibc 2.36.1", false}, // not known
+    };
+    for (auto const &c : cases)
+        EXPECT_EQ(departs_in(row, c.release), c.departs) << c.release;
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -95,6 +94,7 @@ struct target_options {
     std::string programs;                                 // empty: the programs built here
     bool windows = false;                                 // NAME.exe, run by Wine
     std::string c_library = "glibc";                      // glibc, musl, msvcrt or ucrt
+    std::string c_library_release = C_LIBRARY_RELEASE;    // the program that says its release
     std::vector<std::string> wrapper;                     // in front of each program
     std::vector<std::string> buffering{"stdbuf", "-o%s"}; // sets the buffering of standard output
 };
@@ -125,6 +125,8 @@ bool take_target_flags(int &argc, char **argv)
             options.windows = true;
         } else if (auto const v = value("c-library")) {
             options.c_library = *v;
+        } else if (auto const v = value("c-library-release")) {
+            options.c_library_release = *v;
         } else if (auto const v = value("wrapper")) {
             options.wrapper.push_back(*v);
         } else if (auto const v = value("buffering")) {
@@ -195,52 +197,22 @@ bool testing_windows_programs() { return target().windows; }
 
 std::string const &testing_c_library() { return target().c_library; }
 
-std::vector<scanf_departure> const &scanf_departures()
+std::string const &testing_c_library_release()
 {
-    static std::vector<scanf_departure> const rows = {
-        {"decimal_exponent_without_digits",
-         R"([+-]?(\d+\.?\d*|\.\d+)[eE][+-]?(\D|$))",
-         {"glibc", "msvcrt", "ucrt"},
-         "the number before the e",
-         "1e"},
-        {"hexadecimal_exponent_without_digits",
-         R"([+-]?0[xX]([[:xdigit:]]+\.?[[:xdigit:]]*|\.[[:xdigit:]]+)[pP][+-]?(\D|$))",
-         {"glibc", "msvcrt", "ucrt"},
-         "the number before the p",
-         "0x1p+"},
-        {"hexadecimal_point_without_digits",
-         R"([+-]?0[xX]\.([^[:xdigit:]]|$))",
-         {"glibc", "msvcrt", "ucrt"},
-         "zero",
-         "0x."},
-        {"hexadecimal_prefix_then_exponent", R"([+-]?0[xX][pP])", {"msvcrt", "ucrt"}, "zero", "0xp1"},
-        {"unclosed_nan_payload",
-         R"([+-]?[nN][aA][nN]\([[:alnum:]_]*([^[:alnum:]_)]|$))",
-         {"glibc", "msvcrt", "ucrt"},
-         "nan",
-         "nan("},
-        {"negative_hexadecimal_underflow",
-         R"(-0[xX][[:xdigit:]]*\.?[[:xdigit:]]*[pP]-\d)",
-         {"musl"},
-         "zero without its sign",
-         "-0x1p-150"},
-    };
-    return rows;
-}
-
-scanf_departure const *scanf_departure_of(std::string const &input)
-{
-    auto const start = input.find_first_not_of(" \t\n\v\f\r");
-    if (start == std::string::npos)
-        return nullptr;
-    for (auto const &row : scanf_departures()) {
-        bool const departs =
-            std::find(row.c_libraries.begin(), row.c_libraries.end(), target().c_library) != row.c_libraries.end();
-        if (departs && std::regex_search(input.begin() + static_cast<std::ptrdiff_t>(start), input.end(),
-                                         std::regex(row.pattern), std::regex_constants::match_continuous))
-            return &row;
-    }
-    return nullptr;
+    static std::string const release = [] {
+        auto words = wrapper();
+        words.push_back(target().c_library_release);
+        auto const result = run_command(words);
+        std::string line = result.out.substr(0, result.out.find_first_of("\r\n"));
+        if (result.status != 0 || line.empty() || !result.err.empty())
+            throw std::runtime_error(target().c_library_release + " said no release: status " +
+                                     std::to_string(result.status) + ", output " + result.out + ", error " +
+                                     result.err);
+        if (line.substr(0, line.find(' ')) != target().c_library)
+            throw std::runtime_error("the programs' C library is " + line + ", not " + target().c_library);
+        return line;
+    }();
+    return release;
 }
 
 std::string text(std::string const &lines)

@@ -7,6 +7,10 @@
 //   --system=windows  they are Windows programs, NAME.exe in DIR
 //   --c-library=NAME  their C library: glibc (the default), musl, msvcrt or
 //                     ucrt
+//   --c-library-release=FILE
+//                     a program built beside them that says their C library's
+//                     release (c_library_release.cpp); the one built here
+//                     when none is given
 //   --wrapper=WORD    put in front of each program (Wine, qemu-user); one
 //                     word a flag, in order
 //   --buffering=WORD  put between the wrapper and the program to set the
@@ -81,6 +85,11 @@ inline std::vector<std::string> tested_programs() { return split_words(TESTED_PR
 // digits with no 0x. The copies of data are byte-exact on both.
 bool testing_windows_programs();
 std::string const &testing_c_library();     // glibc, musl, msvcrt or ucrt
+// The release of that C library, as it says itself where the programs run:
+// "glibc 2.36", "musl 1.2.3", "ucrt 12" (for Windows, mingw-w64's release,
+// whose scanf and printf the programs carry). It throws where the library
+// that says so is not testing_c_library().
+std::string const &testing_c_library_release();
 std::string text(std::string const &lines); // lines as the programs write them
 char const *address_pattern();              // what "%p" writes, as a regular expression
 // Diagnostics "program: what: cause", one a line, as far as they can be
@@ -92,23 +101,6 @@ std::string diagnostic(std::string const &lines);
 // The line of a program whose scanf failed: with the C library's cause,
 // which mingw-w64's scanf does not leave in errno, so none on Windows.
 std::string scanf_error(std::string const &program, std::string const &cause);
-
-// Where the C library's scanf reads a number ("%f") otherwise than C's
-// letter, by which it takes the longest start of the input that is or
-// begins a number, and reads none where that start is no whole number (C
-// pushes back one character at most). One row a class of inputs, with the
-// C libraries that depart there, what they read, and an input of the class.
-struct scanf_departure {
-    char const *name;
-    char const *pattern; // a regular expression, matched at the start of the input after its blanks
-    std::vector<std::string> c_libraries;
-    char const *what;
-    char const *example;
-};
-std::vector<scanf_departure> const &scanf_departures();
-// The class of the input in which the programs' C library departs, or
-// nullptr where it follows the letter.
-scanf_departure const *scanf_departure_of(std::string const &input);
 
 // A fresh, empty folder that is removed with everything in it when it goes.
 class scratch_folder {

@@ -10,6 +10,13 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "")
 set(TARGET_C_LIBRARY musl)
 
 set(musl /usr/lib/x86_64-linux-musl)
+# For the tests: the release of musl that the programs carry, as its own
+# library says when run ("Version 1.2.3").
+execute_process(COMMAND ${musl}/libc.so ERROR_VARIABLE musl_words)
+if(NOT musl_words MATCHES "\nVersion ([0-9.]+)\n")
+  message(FATAL_ERROR "${musl}/libc.so did not say its version: ${musl_words}")
+endif()
+set(MUSL_RELEASE ${CMAKE_MATCH_1})
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpversion OUTPUT_VARIABLE gcc_version
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(flags -nostdinc)

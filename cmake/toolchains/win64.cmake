@@ -1,11 +1,4 @@
-# 64-bit Windows, with mingw-w64 (Debian package g++-mingw-w64-x86-64-posix);
-# the programs run under Wine (wine64).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# 64-bit Windows with msvcrt, the C runtime of every Windows since XP; run
+# under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
+mingw_runtime(msvcrt)
