@@ -12,7 +12,7 @@ fi
 bin=$(realpath "$1") mib=${2:-64}
 wine64=/usr/lib/wine/wine64
 work=$(mktemp -d)
-export WINEPREFIX=$work/wine WINEDEBUG=-all LC_ALL=C.UTF-8
+export WINEPREFIX=$work/wine XDG_RUNTIME_DIR=$work/wine WINEDEBUG=-all LC_ALL=C.UTF-8
 trap '/usr/lib/wine/wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 head -c $((mib * 1024 * 1024)) /dev/urandom >big

@@ -1,7 +1,7 @@
 # The hardening that a distribution gives every C and C++ program: stack
 # protector, checked buffer functions, stack-clash and control-flow
-# protection, position-independent programs and relocations made read-only
-# at start. ELF only: with mingw-w64 the first two would need libssp's DLL
+# protection (x86) or branch protection (arm64), position-independent
+# programs and relocations made read-only at start. ELF only: with mingw-w64 the first two would need libssp's DLL
 # beside each program, and its linker already marks Windows programs for
 # ASLR and DEP.
 
@@ -16,7 +16,7 @@ check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 target_compile_options(project_options INTERFACE -fstack-protector-strong)
-foreach(flag -fstack-clash-protection -fcf-protection)
+foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
   string(MAKE_C_IDENTIFIER "compiler_has${flag}" compiler_has_flag)
   check_cxx_compiler_flag(${flag} ${compiler_has_flag})
   if(${compiler_has_flag})

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Checks the .deb package of a build tree as a distribution would: lintian
 # finds nothing to report, not even a pedantic or informational tag, and
-# every program it installs carries the hardening of a distribution's own.
+# every program it installs carries the hardening that this Debian release
+# gives its own packages of that architecture (dpkg-buildflags), and
+# immediate binding, which the build adds.
 #
 #   distribution_check.sh BUILD_DIR
 set -eu
@@ -16,13 +18,54 @@ lintian --allow-root --pedantic --display-info --display-experimental --fail-on 
   packages/*.deb
 echo "lintian: no tag on $(basename packages/*.deb)"
 
+# What the release's flags for the package's architecture give, each the
+# property that hardening-check reads, and hardening-check's option that
+# leaves it out where they do not give it.
+architecture=$(dpkg-deb -f packages/*.deb Architecture)
+flags=$(for kind in CPPFLAGS CXXFLAGS LDFLAGS; do DEB_HOST_ARCH=$architecture dpkg-buildflags --get $kind; done)
+features=$(DEB_HOST_ARCH=$architecture dpkg-buildflags --query-features hardening)
+gives() { printf '%s\n' "$flags" | grep -q -e "$1"; }
+required=
+not_required=
+# property NAME OPTION yes|no: a property required, or left out. An option
+# that this hardening-check does not know is a property that it does not
+# read: left out, it needs nothing; required, it cannot be told, and fails.
+usage=$(hardening-check --help 2>&1 || true)
+property() {
+  if [ "$3" = yes ]; then
+    printf '%s\n' "$usage" | grep -q -e "$2" ||
+      { echo "distribution_check: this hardening-check cannot tell $1 ($2), which is required" >&2; exit 1; }
+    required="$required, $1"
+  elif printf '%s\n' "$usage" | grep -q -e "$2"; then
+    not_required="$not_required $2"
+  fi
+}
+given() { if "$@"; then echo yes; else echo no; fi; }
+pie_enabled() { printf '%s\n' "$features" | grep -A1 -x 'Feature: pie' | grep -qx 'Enabled: yes'; }
+property "position-independent" --nopie "$(given pie_enabled)"
+property "stack protector" --nostackprotector "$(given gives -fstack-protector)"
+property "checked buffer functions" --nofortify "$(given gives _FORTIFY_SOURCE)"
+property "read-only relocations" --norelro "$(given gives -z,relro)"
+property "immediate binding" --nobindnow yes
+property "branch protection" --nobranchprotection "$(given gives -mbranch-protection)"
+# Control-flow protection (-fcf-protection, x86) hardening-check reads from
+# the mark that the linker gives a program only when every object in it
+# carries it, and Debian's own C library start-up files carry none (/bin/ls
+# fails that line too): the compiled code is checked for its landing pads
+# instead, where the release's flags or the build give them.
+if gives -fcf-protection || grep -q -e '-fcf-protection' "$build/compile_commands.json"; then
+  cf_protection=yes
+  required="$required, control-flow protection (landing pads)"
+fi
+echo "hardening of $architecture packages on $(. /etc/os-release && echo "$PRETTY_NAME"): ${required#, }"
+
 dpkg-deb -x packages/*.deb root
 for program in $(cat "$build/programs"); do
-  # Debian's own C library start-up files carry no control-flow marks, so no
-  # program of this system is marked for CET (/bin/ls neither); the compiled
-  # code is checked for the landing pads of -fcf-protection instead.
-  hardening-check --nocfprotection "root/usr/bin/$program"
-  objdump -d "root/usr/bin/$program" | grep -q endbr64 ||
-    { echo "$program: no control-flow protection in its code" >&2; exit 1; }
+  # shellcheck disable=SC2086 # the options are words
+  hardening-check --nocfprotection $not_required "root/usr/bin/$program"
+  if [ -n "${cf_protection:-}" ]; then
+    objdump -d "root/usr/bin/$program" | grep -q -E 'endbr(64|32)' ||
+      { echo "$program: no control-flow protection in its code" >&2; exit 1; }
+  fi
 done
 echo "hardening-check: every program hardened"

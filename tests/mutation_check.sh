@@ -476,7 +476,7 @@ if [ -n "$only" ]; then
 fi
 
 wine64=/usr/lib/wine/wine64
-wine_words() { echo env "WINEPREFIX=$work/$1/wine" WINEDEBUG=-all LC_ALL=C.UTF-8 "$wine64"; }
+wine_words() { echo env "WINEPREFIX=$work/$1/wine" "XDG_RUNTIME_DIR=$work/$1/wine" WINEDEBUG=-all LC_ALL=C.UTF-8 "$wine64"; }
 cleanup() {
   local group
   for group in win64 win64-ucrt; do

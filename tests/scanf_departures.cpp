@@ -56,7 +56,7 @@ std::vector<scanf_departure> const &scanf_departures()
         {"hexadecimal_prefix_then_exponent", R"([+-]?0[xX][pP])", {{"msvcrt"}, {"ucrt"}}, "zero", "0xp1"},
         {"unclosed_nan_payload",
          R"([+-]?[nN][aA][nN]\([[:alnum:]_]*([^[:alnum:]_)]|$))",
-         {{"glibc"}, {"msvcrt"}, {"ucrt"}},
+         {{"glibc", "", "2.41"}, {"msvcrt"}, {"ucrt"}},
          "nan",
          "nan("},
         {"negative_hexadecimal_underflow",

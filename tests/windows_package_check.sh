@@ -20,6 +20,9 @@ fail() {
 }
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >/dev/null
+# Each entry once: an unzip asks what to do with the second.
+twice=$(cmake -E tar tf packages/*.zip | sort | uniq -d)
+[ -z "$twice" ] || fail "entries stored twice in the .zip: $twice"
 mkdir unpacked
 (cd unpacked && cmake -E tar xf ../packages/*.zip)
 root=$(echo unpacked/*)
