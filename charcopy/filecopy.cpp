@@ -7,7 +7,15 @@
 
 #include "charcopy/platform.h"
 
+// The longest name taken, in bytes: a longer one is refused. A macro, for
+// scanf's width; every other number of a name's length follows from it.
+#define NAME_LIMIT 63
+#define TEXT_OF(number) #number
+#define WIDTH_OF(number) TEXT_OF(number)
+
 namespace {
+
+constexpr int name_limit = NAME_LIMIT;
 
 // Beside a message on standard output, its cause on standard error.
 void say_why(char const *name, int error)
@@ -25,19 +33,33 @@ struct lost_output {
     int error = 0;
 };
 
-// How many of the first 63 bytes of a longer name a line shows: all, or
-// less a UTF-8 character that they cut in two, so that the line stays text.
+// How many of the first name_limit bytes of a longer name a line shows:
+// all, or less a UTF-8 character that they cut in two, so that the line
+// stays text. A character is 4 bytes at most: its lead byte is among the
+// last 4.
 int shown_of_long_name(char const *name)
 {
-    int lead = 62;
-    while (lead > 59 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80)
+    int lead = name_limit - 1;
+    while (lead > name_limit - 4 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80)
         --lead;
     unsigned const first = static_cast<unsigned char>(name[lead]);
     int const needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    return 63 - lead < needed ? lead : 63;
+    return name_limit - lead < needed ? lead : name_limit;
 }
 
-// Asks for a name and reads it into name, 64 bytes; 0, or the status of a
+// "Can't open NAME for reading." or "… for writing.", and why.
+void cannot_open_for_reading(char const *name, int error)
+{
+    std::printf("Can't open %s for reading.\n", name);
+    say_why(name, error);
+}
+void cannot_open_for_writing(char const *name, int error)
+{
+    std::printf("Can't open %s for writing.\n", name);
+    say_why(name, error);
+}
+
+// Asks for a name and reads it into name, name_limit + 1 bytes; 0, or the status of a
 // name that cannot be had. A name that the input never delivers stays
 // empty, and no file can be opened by an empty name. The prompt is flushed,
 // to be seen before the program waits: not every C library flushes standard
@@ -53,7 +75,7 @@ int read_name(char const *prompt, char *name, int failure, lost_output &output)
         output = {true, errno};
     // Counted wide enough for any run of blanks before the name.
     errno = 0;
-    if (std::scanf(" %lln%63s%lln", &start, name, &end) == 1)
+    if (std::scanf(" %lln%" WIDTH_OF(NAME_LIMIT) "s%lln", &start, name, &end) == 1)
         std::ungetc(next_char = std::getchar(), stdin);
     else
         end = start;
@@ -65,10 +87,10 @@ int read_name(char const *prompt, char *name, int failure, lost_output &output)
             std::perror("filecopy: read error");
         return failure;
     }
-    // A name cut at 63 bytes is not the name that was typed, and a file
+    // A name cut at the limit is not the name that was typed, and a file
     // under it may be another one; its rest would be taken for the next name.
     if (next_char != EOF && !std::isspace(next_char)) {
-        std::printf("Name %.*s... is longer than 63 bytes.\n", shown_of_long_name(name), name);
+        std::printf("Name %.*s... is longer than %d bytes.\n", shown_of_long_name(name), name, name_limit);
         return failure;
     }
     // Nor is a name cut at a NUL byte, which no file name holds,
@@ -97,8 +119,7 @@ std::FILE *open_source(char const *source_name, file_identity &source)
     if (descriptor >= 0 && (source = identity_of(descriptor)).kind == file_kind::directory)
         error = EISDIR;
     if (descriptor < 0 || source.kind == file_kind::directory) {
-        std::printf("Can't open %s for reading.\n", source_name);
-        say_why(source_name, error);
+        cannot_open_for_reading(source_name, error);
         return nullptr;
     }
     file_identity const input = identity_of(stdin);
@@ -113,11 +134,8 @@ std::FILE *open_source(char const *source_name, file_identity &source)
         return nullptr;
     }
     std::FILE *const source_file = stream_for_reading(descriptor);
-    if (source_file == nullptr) {
-        error = errno;
-        std::printf("Can't open %s for reading.\n", source_name);
-        say_why(source_name, error);
-    }
+    if (source_file == nullptr)
+        cannot_open_for_reading(source_name, errno);
     return source_file;
 }
 
@@ -159,9 +177,7 @@ std::FILE *open_output(char const *source_name, file_identity const &source, cha
     file_identity output;
     status = 2;
     if (descriptor < 0) {
-        int const error = errno;
-        std::printf("Can't open %s for writing.\n", output_name);
-        say_why(output_name, error);
+        cannot_open_for_writing(output_name, errno);
         return nullptr;
     }
     if (!created) {
@@ -173,9 +189,7 @@ std::FILE *open_output(char const *source_name, file_identity const &source, cha
     }
     std::FILE *const output_file = binary_stream_for_writing(descriptor);
     if (output_file == nullptr || (output.kind == file_kind::regular && !truncate_to_empty(descriptor))) {
-        int const error = errno;
-        std::printf("Can't open %s for writing.\n", output_name);
-        say_why(output_name, error);
+        cannot_open_for_writing(output_name, errno);
         // Nothing of a file that this run made is left behind; Windows
         // removes no file that is open.
         if (output_file == nullptr && created) {
@@ -249,8 +263,8 @@ int finish(int status, lost_output const &output)
 
 int main()
 {
-    char source_name[64] = "";
-    char output_name[64] = "";
+    char source_name[name_limit + 1] = "";
+    char output_name[name_limit + 1] = "";
     file_identity source;
     lost_output output;
     int status;

@@ -31,4 +31,12 @@ endif()
 if(ENABLE_COVERAGE)
   target_compile_options(project_options INTERFACE --coverage)
   target_link_options(project_options INTERFACE --coverage)
+  if(TARGET_C_LIBRARY STREQUAL "musl")
+    # The coverage runtime comes last on the link line: what it asks of
+    # musl_gcov is asked for from the start.
+    add_library(musl_gcov STATIC ${PROJECT_SOURCE_DIR}/cmake/toolchains/musl_gcov.cpp)
+    target_compile_options(musl_gcov PRIVATE -fno-exceptions)
+    target_link_libraries(project_options INTERFACE musl_gcov)
+    target_link_options(project_options INTERFACE -Wl,--undefined=__isoc23_strtol)
+  endif()
 endif()

@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
-# The README and CI as a fresh machine meets them: two minimal Debian 12
-# systems made with mmdebstrap (the apt variant, with git and
-# ca-certificates), entered by chroot as root, with no LANG and "/" no mount
-# point, the project cloned into each. In the first, the README's lines as
-# written: the first install line, the quick start's demo (which must
-# configure without a warning and show what each program wrote), the tests'
-# install line and the quick start's tests, then the .deb made, installed,
-# read with man and removed.
+# The README and CI as a fresh machine meets them, on each Debian release
+# that the README names (Debian 12 "bookworm", Debian 13 "trixie"): two
+# minimal systems of the release made with mmdebstrap (the apt variant,
+# with git and ca-certificates), entered by chroot as root, with no LANG
+# and "/" no mount point, the project cloned into each. In the first, the
+# README's lines as written: the first install line, the quick start's
+# demo (which must configure without a warning and show what each program
+# wrote), the tests' install line and the quick start's tests, then the
+# .deb made, installed, read with man and removed.
 # In the second, CI as CI runs it: first, untimed, what every machine that
 # CI runs on has (g++, clang++, CMake, Ninja, GoogleTest, Google Benchmark,
 # valgrind, clang-format, clang-tidy), then .ci/run with no terminal,
-# standard input from /dev/null. Each step's status and time are printed; everything made
-# is unmounted and removed at the end, also when interrupted.
+# standard input from /dev/null. Each step's status and time are printed;
+# everything made is unmounted and removed at the end, also when
+# interrupted.
 #
 # Not part of CI: it needs root, mmdebstrap (Debian package mmdebstrap) and
-# the Debian archive, and takes about a quarter of an hour on two cores.
+# the Debian archive, and takes about a quarter of an hour a release on two
+# cores.
 #
-#   tests/fresh_machine.sh [readme] [ci]
+#   tests/fresh_machine.sh [bookworm] [trixie] [readme] [ci]
 #
-# With readme or ci, only that system.
+# With a release, only that release; with readme or ci, only that system.
 set -uo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-parts=${*:-readme ci}
+releases= parts=
+for word; do
+  case $word in
+  bookworm | trixie) releases+=" $word" ;;
+  readme | ci) parts+=" $word" ;;
+  *) echo "usage: $0 [bookworm] [trixie] [readme] [ci]" >&2; exit 2 ;;
+  esac
+done
+releases=${releases:-bookworm trixie}
+parts=${parts:-readme ci}
 work=$(mktemp -d /var/tmp/fresh_machine.XXXXXX)
 mounts=()
 
@@ -57,7 +69,7 @@ step() {
 # the project cloned into /root/consoleprograms.
 make_system() {
   local root=$work/$1
-  cp -a "$work/base" "$root" || return 1
+  cp -a "$work/base-$release" "$root" || return 1
   mount -t proc proc "$root/proc" && mounts+=("$root/proc") || return 1
   mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" && mounts+=("$root/sys") || return 1
   mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" && mounts+=("$root/dev") || return 1
@@ -85,7 +97,7 @@ readme_line() {
 }
 
 demo_without_warnings() {
-  readme_line readme "cmake --workflow --preset demo" >"$work/demo.out" 2>&1
+  readme_line "$1" "cmake --workflow --preset demo" >"$work/demo.out" 2>&1
   local status=$?
   cat "$work/demo.out"
   if grep -q "CMake Warning" "$work/demo.out"; then
@@ -101,33 +113,34 @@ demo_without_warnings() {
 }
 
 cd "$work"
-step make_debian_12 mmdebstrap --variant=apt --include=git,ca-certificates bookworm "$work/base" || exit 1
+for release in $releases; do
+  echo "== $release"
+  step "make_$release" mmdebstrap --variant=apt --include=git,ca-certificates "$release" "$work/base-$release" ||
+    continue
 
-if [[ " $parts " == *" readme "* ]]; then
-  step make_the_readme_system make_system readme || exit 1
+  if [[ " $parts " == *" readme "* ]] && step "make_the_readme_system_$release" make_system "readme-$release"; then
+    # The README's lines, in its order.
+    system=readme-$release
+    install_line=$(grep -m1 -x 'apt-get update && apt-get install -y cmake ninja-build g++' "$source_dir/README.md")
+    tests_line=$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' "$source_dir/README.md")
+    step readme_install_line readme_line "$system" "$install_line"
+    step readme_demo demo_without_warnings "$system"
+    step readme_tests_install_line readme_line "$system" "$tests_line"
+    step readme_tests readme_line "$system" "cmake --workflow --preset default"
+    step readme_packages readme_line "$system" "cpack --config build/CPackConfig.cmake -B build/packages"
+    step readme_deb_install readme_line "$system" "apt-get install -y ./build/packages/consoleprograms_1.0.0_amd64.deb"
+    step readme_man_install_line readme_line "$system" "apt-get install -y man-db"
+    step readme_man in_system "$system" "man filecopy | grep -q 'ask for two file names'"
+    step readme_deb_remove readme_line "$system" "apt-get remove -y consoleprograms"
+  fi
 
-  # The README's lines, in its order.
-  install_line=$(grep -m1 -x 'apt-get update && apt-get install -y cmake ninja-build g++' "$source_dir/README.md")
-  tests_line=$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' "$source_dir/README.md")
-  step readme_install_line readme_line readme "$install_line"
-  step readme_demo demo_without_warnings
-  step readme_tests_install_line readme_line readme "$tests_line"
-  step readme_tests readme_line readme "cmake --workflow --preset default"
-  step readme_packages readme_line readme "cpack --config build/CPackConfig.cmake -B build/packages"
-  step readme_deb_install readme_line readme "apt-get install -y ./build/packages/consoleprograms_1.0.0_amd64.deb"
-  step readme_man_install_line readme_line readme "apt-get install -y man-db"
-  step readme_man in_system readme "man filecopy | grep -q 'ask for two file names'"
-  step readme_deb_remove readme_line readme "apt-get remove -y consoleprograms"
-
-fi
-
-# CI, on a system of its own.
-if [[ " $parts " == *" ci "* ]]; then
-  step make_the_ci_system make_system ci || exit 1
-  step ci_machine_tools in_system ci "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-g++ clang cmake ninja-build libgtest-dev libbenchmark-dev valgrind clang-format clang-tidy" || exit 1
-  step ci in_system ci "CI=true bash .ci/run"
-  grep -E "^(ci: |mutation_check: |[0-9]+% tests passed)" "$work/ci.log"
-fi
+  # CI, on a system of its own.
+  if [[ " $parts " == *" ci "* ]] && step "make_the_ci_system_$release" make_system "ci-$release"; then
+    step ci_machine_tools in_system "ci-$release" "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+g++ clang cmake ninja-build libgtest-dev libbenchmark-dev valgrind clang-format clang-tidy" &&
+      step ci in_system "ci-$release" "CI=true bash .ci/run"
+    grep -E "^(ci: |mutation_check: |[0-9]+% tests passed)" "$work/ci.log"
+  fi
+done
 
 exit $failed

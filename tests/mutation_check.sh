@@ -495,10 +495,13 @@ is_windows() { [[ $1 == win64* ]]; }
 runner_flags() {
   local group=$1
   echo "--programs=$work/$group/build/bin"
+  # The C library's release, from build/'s own build of the target, by the
+  # same toolchain.
+  local release=$build_dir/$group/tests/c_library_release
   case $group in
-  win64) echo --system=windows --c-library=msvcrt $(wine_words "$group" | sed 's/[^ ]*/--wrapper=&/g') ;;
-  win64-ucrt) echo --system=windows --c-library=ucrt $(wine_words "$group" | sed 's/[^ ]*/--wrapper=&/g') ;;
-  musl) echo --c-library=musl ;;
+  win64) echo --system=windows --c-library=msvcrt --c-library-release="$release.exe" $(wine_words "$group" | sed 's/[^ ]*/--wrapper=&/g') ;;
+  win64-ucrt) echo --system=windows --c-library=ucrt --c-library-release="$release.exe" $(wine_words "$group" | sed 's/[^ ]*/--wrapper=&/g') ;;
+  musl) echo --c-library=musl --c-library-release="$release" ;;
   esac
 }
 
