@@ -174,9 +174,9 @@ faults=(
   'filecopy_test=*'
 
   charcopy/filecopy.cpp
-  '    if (std::scanf(" %lln%63s%lln", &start, name, &end) == 1)'
-  '    if (std::scanf(" %lln%64s%lln", &start, name, &end) == 1)'
-  'filecopy reads a name one byte past its buffer'
+  '#define NAME_LIMIT 63'
+  '#define NAME_LIMIT 64'
+  'filecopy takes a name one byte longer than its limit'
   'filecopy_test=*'
 
   charcopy/filecopy.cpp
@@ -188,7 +188,7 @@ faults=(
   charcopy/filecopy.cpp
   '    if (next_char != EOF && !std::isspace(next_char)) {'
   '    if (false) {'
-  'filecopy takes a name cut at 63 characters'
+  'filecopy takes a name cut at its limit'
   'filecopy_test=*'
 
   charcopy/platform_posix.cpp
@@ -372,8 +372,8 @@ faults=(
   'filecopy_test=*fifo_whose_writer_comes_later*'
 
   charcopy/filecopy.cpp
-  '    return 63 - lead < needed ? lead : 63;'
-  '    return 63 - lead < needed ? lead + 1 : 63;'
+  '    return name_limit - lead < needed ? lead : name_limit;'
+  '    return name_limit - lead < needed ? lead + 1 : name_limit;'
   'filecopy cuts a character in two in the line of a long name'
   'filecopy_test=*'
 
