@@ -10,16 +10,16 @@
 #if defined(__MINGW64_VERSION_MAJOR)
 int main()
 {
-#    if defined(_UCRT)
+#if defined(_UCRT)
     char const *const runtime = "ucrt";
-#    else
+#else
     char const *const runtime = "msvcrt";
-#    endif
+#endif
     return std::printf("%s %d\n", runtime, __MINGW64_VERSION_MAJOR) < 0;
 }
 #elif defined(MUSL_RELEASE)
 int main() { return std::printf("musl %s\n", MUSL_RELEASE) < 0; }
 #else
-#    include <gnu/libc-version.h>
+#include <gnu/libc-version.h>
 int main() { return std::printf("glibc %s\n", gnu_get_libc_version()) < 0; }
 #endif

@@ -631,7 +631,7 @@ std::vector<scenario> const scenarios = {
              .status = 2},
     scenario{.name = "filecopy_name_too_long",
              .program = FILECOPY,
-             .typed = "src " + std::string(70, 'n') + "\n",
+             .typed = "src " + std::string(name_limit + 1, 'n') + "\n",
              .files = source,
              .status = 2},
 };

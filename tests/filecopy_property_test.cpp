@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 namespace {
 
 std::string const blanks = " \t\n\v\f\r";
-std::string const long_name(63, 'n');
+std::string const long_name(name_limit, 'n');
 
 // The folder's files; on POSIX also links, which Windows programs do not
 // see as such.
@@ -115,16 +115,16 @@ rc::Gen<std::string> name()
                          [](std::tuple<std::string, std::string, std::string> const &t) {
                              return std::get<0>(t) + std::get<1>(t) + std::get<2>(t);
                          })},
-        // Names near the limit of 63 bytes, in characters of every width.
-        {1,
-         rc::gen::map(rc::gen::pair(rc::gen::inRange(60, 67),
-                                    rc::gen::element<std::string>("n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80")),
-                      [](std::pair<int, std::string> const &p) {
-                          std::string name;
-                          while (name.size() < static_cast<std::size_t>(p.first))
-                              name += p.second;
-                          return name.substr(0, p.first);
-                      })},
+        // Names near the limit, in characters of every width.
+        {1, rc::gen::map(
+                rc::gen::pair(rc::gen::inRange(static_cast<int>(name_limit) - 3, static_cast<int>(name_limit) + 5),
+                              rc::gen::element<std::string>("n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80")),
+                [](std::pair<int, std::string> const &p) {
+                    std::string name;
+                    while (name.size() < static_cast<std::size_t>(p.first))
+                        name += p.second;
+                    return name.substr(0, p.first);
+                })},
         // Anything made of the parts.
         {2, rc::gen::map(rc::gen::container<std::vector<std::string>>(name_part()),
                          [](std::vector<std::string> const &parts) {
@@ -203,7 +203,8 @@ TEST(filecopy, takes_any_names_whole_or_refuses_them)
                      << "\n";
 
             auto const result = run(FILECOPY, options);
-            std::string const broken = broken_rule(folder.path(), typed, result, before, folder_contents(folder.path()));
+            std::string const broken =
+                broken_rule(folder.path(), typed, result, before, folder_contents(folder.path()));
             if (!broken.empty()) {
                 // Said at once, as well: a run that fails only now and then
                 // is not seen again when RapidCheck shrinks its input.

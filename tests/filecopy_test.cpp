@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 namespace {
 
 std::string const source_bytes = every_byte_value() + "\nlast line without a newline";
-std::string const long_name(63, 'n');
+std::string const long_name(name_limit, 'n');
 
 // A folder with a source, an empty file, a subfolder, links to the source and
 // an output file that exists already and is longer than the source.
@@ -203,11 +203,11 @@ INSTANTIATE_TEST_SUITE_P(filecopy_with_posix_file_tree, filecopy_case,
                                        "out"}),
                          [](auto const &info) { return std::string(info.param.name); });
 
-// A name cut at 63 characters, or at a NUL byte, is refused before any file
-// is touched: its first part may name an unrelated file, and the rest of a
-// long one must not become the next name.
+// A name cut at the limit, or at a NUL byte, is refused before any file is
+// touched: its first part may name an unrelated file, and the rest of a long
+// one must not become the next name.
 struct long_name_case {
-    char const *name;
+    std::string name;
     std::string typed;
     std::string out;
     int status;
@@ -235,53 +235,72 @@ TEST_P(filecopy_long_name, is_refused_unless_it_fits)
     EXPECT_EQ(files(), expected);
 }
 
-std::string const first_prompt = "Enter name of file to be copied: ";
-std::string const too_long = "Name " + long_name + "... is longer than 63 bytes.\n";
-std::string const other_long_name(63, 'm');
-
-std::string repeated(std::string const &character, int times)
+std::string const first_prompt = std::string(source_prompt);
+std::string too_long(std::string const &shown)
 {
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += character;
-    return text;
+    return "Name " + shown + "... is longer than " + std::to_string(name_limit) + " bytes.\n";
+}
+std::string const other_long_name(name_limit, 'm');
+
+std::vector<long_name_case> long_name_cases()
+{
+    std::vector<long_name_case> cases = {
+        {"first_at_the_limit", long_name + " out\n", prompts + copied, 0, "out"},
+        {"first_a_byte_over", long_name + "x out\n", first_prompt + too_long(long_name), 1},
+        {"first_far_over", long_name + "victim1 out\n", first_prompt + too_long(long_name), 1},
+        {"first_a_byte_over_at_the_end", long_name + "x", first_prompt + too_long(long_name), 1},
+        {"second_at_the_limit", "src " + other_long_name + "\n", prompts + copied, 0, other_long_name},
+        {"second_at_the_limit_at_the_end", "src " + other_long_name, prompts + copied, 0, other_long_name},
+        {"second_a_byte_over", "src " + long_name + "x\n", prompts + too_long(long_name), 2},
+        {"second_a_byte_over_with_no_file_of_its_first_part", "src " + other_long_name + "x\n",
+         prompts + too_long(other_long_name), 2},
+        {"second_far_over", "src " + long_name + "victim1\n", prompts + too_long(long_name), 2},
+        // Typed with Ctrl-@, or in a generated file of names.
+        {"first_holds_a_nul", std::string("sr\0c out\n", 8), first_prompt + "Name sr... holds a NUL byte.\n", 1},
+        {"second_holds_a_nul", std::string("src ou\0t\n", 9), prompts + "Name ou... holds a NUL byte.\n", 2},
+        {"second_holds_a_nul_at_its_start", std::string("src \0ou\n", 8), prompts + "Name ... holds a NUL byte.\n", 2},
+        // Bytes that are no UTF-8 are cut where the limit falls.
+        {"second_a_byte_over_of_no_utf8", "src " + std::string(name_limit + 1, '\x80') + "\n",
+         prompts + too_long(std::string(name_limit, '\x80')), 2},
+    };
+    // The limit counts bytes, and the line that shows a longer name cuts no
+    // character in two: characters of each width, with the lowest lead byte
+    // of their width and a common one, after as many ASCII bytes as put the
+    // limit at each of their bytes; and as many whole ones as fill it.
+    struct {
+        char const *name;
+        std::string character;
+        bool in_names; // taken in a name everywhere (U+0080 and U+0800 are controls and unassigned)
+    } const characters[] = {
+        {"u0080", "\xc2\x80", false},   {"e_acute", "\xc3\xa9", true},         {"u0800", "\xe0\xa0\x80", false},
+        {"euro", "\xe2\x82\xac", true}, {"u10000", "\xf0\x90\x80\x80", false}, {"emoji", "\xf0\x9f\x98\x80", true},
+    };
+    for (auto const &[name, character, in_names] : characters) {
+        std::size_t const width = character.size();
+        for (std::size_t before = 0; before < width; ++before) {
+            std::string typed(before, 'a');
+            while (typed.size() <= name_limit)
+                typed += character;
+            std::size_t const shown = before + (name_limit - before) / width * width;
+            // How many of the bytes of the character that the limit falls in
+            // are within it: 0, where none is cut.
+            std::string const within = std::to_string((name_limit - before) % width);
+            cases.push_back({std::string(name) + "_over_the_limit_with_" + within + "_bytes_of_one_within",
+                             "src " + typed + "\n", prompts + too_long(typed.substr(0, shown)), 2});
+        }
+        if (in_names) {
+            std::string filling(name_limit % width, 'a');
+            while (filling.size() < name_limit)
+                filling += character;
+            cases.push_back(
+                {std::string(name) + "_filling_the_limit", "src " + filling + "\n", prompts + copied, 0, filling});
+        }
+    }
+    return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    filecopy, filecopy_long_name,
-    testing::Values(
-        long_name_case{"first_of_63_characters", long_name + " out\n", prompts + copied, 0, "out"},
-        long_name_case{"first_of_64_characters", long_name + "x out\n", first_prompt + too_long, 1},
-        long_name_case{"first_of_70_characters", long_name + "victim1 out\n", first_prompt + too_long, 1},
-        long_name_case{"first_of_64_characters_at_the_end", long_name + "x", first_prompt + too_long, 1},
-        long_name_case{"second_of_63_characters", "src " + other_long_name + "\n", prompts + copied, 0,
-                       other_long_name},
-        long_name_case{"second_of_63_characters_at_the_end", "src " + other_long_name, prompts + copied, 0,
-                       other_long_name},
-        long_name_case{"second_of_64_characters", "src " + long_name + "x\n", prompts + too_long, 2},
-        long_name_case{"second_of_64_characters_with_no_file_of_its_first_63", "src " + other_long_name + "x\n",
-                       prompts + "Name " + other_long_name + "... is longer than 63 bytes.\n", 2},
-        long_name_case{"second_of_70_characters", "src " + long_name + "victim1\n", prompts + too_long, 2},
-        // Typed with Ctrl-@, or in a generated file of names.
-        long_name_case{"first_holds_a_nul", std::string("sr\0c out\n", 8),
-                       first_prompt + "Name sr... holds a NUL byte.\n", 1},
-        long_name_case{"second_holds_a_nul", std::string("src ou\0t\n", 9), prompts + "Name ou... holds a NUL byte.\n",
-                       2},
-        long_name_case{"second_holds_a_nul_at_its_start", std::string("src \0ou\n", 8),
-                       prompts + "Name ... holds a NUL byte.\n", 2},
-        // The limit counts bytes, and the line that shows the
-        // name cuts no character in two.
-        long_name_case{"first_of_32_two_byte_characters", repeated("\u00e9", 32) + " out\n",
-                       first_prompt + "Name " + repeated("\u00e9", 31) + "... is longer than 63 bytes.\n", 1},
-        long_name_case{"first_of_22_three_byte_characters", repeated("\u20ac", 22) + " out\n",
-                       first_prompt + "Name " + repeated("\u20ac", 21) + "... is longer than 63 bytes.\n", 1},
-        long_name_case{"second_of_16_four_byte_characters", "src " + repeated("\U0001F600", 16) + "\n",
-                       prompts + "Name " + repeated("\U0001F600", 15) + "... is longer than 63 bytes.\n", 2},
-        long_name_case{"second_of_64_bytes_of_no_utf8", "src " + std::string(64, '\x80') + "\n",
-                       prompts + "Name " + std::string(63, '\x80') + "... is longer than 63 bytes.\n", 2},
-        long_name_case{"second_of_21_three_byte_characters", "src " + repeated("\u20ac", 21) + "\n", prompts + copied,
-                       0, repeated("\u20ac", 21)}),
-    [](auto const &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(filecopy, filecopy_long_name, testing::ValuesIn(long_name_cases()),
+                         [](auto const &info) { return info.param.name; });
 
 // A name is taken byte for byte, whether it comes through a pipe or from a
 // file, or refused. On Windows the names' stream is binary, so that 0x1A

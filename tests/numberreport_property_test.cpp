@@ -152,14 +152,14 @@ TEST(scanf_departures, hold_for_the_releases_they_name)
         char const *release;
         bool departs;
     } const cases[] = {
-        {"glibc 2.36", true},   // before the bound
-        {"glibc 2.41", false},  // the bound itself follows the letter
-        {"glibc 2.9", false},   // not known: held to the letter, though 9 < 41
-        {"musl 1.2.3", false},  // before its first departing release
-        {"musl 1.2.5", true},   // from it on
-        {"ucrt 10", true},      // every known release
-        {"msvcrt 10", false},   // a library that the row does not name
-        {"glibc", false},       // no release at all
+        {"glibc 2.36", true},    // before the bound
+        {"glibc 2.41", false},   // the bound itself follows the letter
+        {"glibc 2.9", false},    // not known: held to the letter, though 9 < 41
+        {"musl 1.2.3", false},   // before its first departing release
+        {"musl 1.2.5", true},    // from it on
+        {"ucrt 10", true},       // every known release
+        {"msvcrt 10", false},    // a library that the row does not name
+        {"glibc", false},        // no release at all
         {"glibc 2.36.1", false}, // not known
     };
     for (auto const &c : cases)

@@ -84,7 +84,7 @@ inline std::vector<std::string> tested_programs() { return split_words(TESTED_PR
 // each line of text output with CR LF, and "%p" writes 16 lower-case hex
 // digits with no 0x. The copies of data are byte-exact on both.
 bool testing_windows_programs();
-std::string const &testing_c_library();     // glibc, musl, msvcrt or ucrt
+std::string const &testing_c_library(); // glibc, musl, msvcrt or ucrt
 // The release of that C library, as it says itself where the programs run:
 // "glibc 2.36", "musl 1.2.3", "ucrt 12" (for Windows, mingw-w64's release,
 // whose scanf and printf the programs carry). It throws where the library

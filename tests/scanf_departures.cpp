@@ -18,10 +18,7 @@ std::vector<long> numbers_of(std::string const &version)
     return numbers;
 }
 
-bool before(std::string const &version, std::string const &other)
-{
-    return numbers_of(version) < numbers_of(other);
-}
+bool before(std::string const &version, std::string const &other) { return numbers_of(version) < numbers_of(other); }
 
 } // namespace
 
@@ -89,8 +86,8 @@ scanf_departure const *scanf_departure_of(std::string const &input)
         return nullptr;
     for (auto const &row : scanf_departures()) {
         if (departs_in(row, testing_c_library_release()) &&
-            std::regex_search(input.begin() + static_cast<std::ptrdiff_t>(start), input.end(),
-                              std::regex(row.pattern), std::regex_constants::match_continuous))
+            std::regex_search(input.begin() + static_cast<std::ptrdiff_t>(start), input.end(), std::regex(row.pattern),
+                              std::regex_constants::match_continuous))
             return &row;
     }
     return nullptr;
