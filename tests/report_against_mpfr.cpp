@@ -1,8 +1,8 @@
 // Checks make_number_report against MPFR for single-precision inputs: every
 // one of the 2^32 bit patterns, or every stride-th one plus the boundaries.
 //
-//   report_check            all 2^32 inputs
-//   report_check STRIDE     inputs 0, STRIDE, 2*STRIDE, ... and the boundaries
+//   report_against_mpfr            all 2^32 inputs
+//   report_against_mpfr STRIDE     inputs 0, STRIDE, 2*STRIDE, ... and the boundaries
 //
 // On a terminal it shows its progress on standard error; the counts go to
 // standard output.
@@ -180,11 +180,11 @@ int main(int argc, char **argv)
 {
     std::uint64_t stride = 1;
     if (argc > 2 || (argc == 2 && !parse_stride(argv[1], stride))) {
-        std::fprintf(stderr, "usage: report_check [STRIDE]   (STRIDE: a whole number from 1 to 4294967296)\n");
+        std::fprintf(stderr, "usage: report_against_mpfr [STRIDE]   (STRIDE: a whole number from 1 to 4294967296)\n");
         return 2;
     }
     if (!mpfr_buildopt_tls_p()) {
-        std::fprintf(stderr, "report_check: this MPFR keeps its exponent range per process, not per thread\n");
+        std::fprintf(stderr, "report_against_mpfr: this MPFR keeps its exponent range per process, not per thread\n");
         return 2;
     }
 

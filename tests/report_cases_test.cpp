@@ -1,3 +1,7 @@
+// The number report as a function, for written cases: the edges (zero and
+// its sign, subnormals, overflow to infinity, not-a-number) and the values
+// where rounding twice would go wrong. report_against_mpfr checks every
+// float against MPFR; report_digests, the same report on every target.
 #include "numberreport/report.h"
 
 #include <gtest/gtest.h>
