@@ -1,0 +1,57 @@
+# What is built for a cross target beside its programs, for the tests that
+# run there: included by the build of the target itself.
+# Built for the target beside its programs, for the tests that run there.
+add_executable(report_digests report_digests.cpp)
+target_link_libraries(report_digests PRIVATE project_options number_report)
+# What is built here throws nothing, as the programs: an unoptimized build
+# would otherwise need the unwinder, which static musl programs cannot
+# link and which Windows programs would look for in a DLL.
+set(throws_nothing report_digests c_library_release)
+if(WIN32)
+  if(WINDOWS_UCRT)
+    # The tour as it goes where nothing asks for "%n".
+    add_executable(formattour_unasked ${PROJECT_SOURCE_DIR}/formattour/formattour.cpp
+                                      ${PROJECT_SOURCE_DIR}/formattour/percent_n.cpp)
+    target_include_directories(formattour_unasked PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(formattour_unasked PRIVATE project_options)
+    set_target_properties(formattour_unasked PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+    list(APPEND throws_nothing formattour_unasked)
+  endif()
+  # The copiers (the programs on copy_platform) as they go on a file system
+  # without 128-bit file IDs, with IDs of zeros only, with no identity at
+  # all, with files of no type that Windows can tell, and without a file's
+  # standard information: paths that Wine's own file system never takes.
+  # Their queries of the file system are stand-ins, linked in place of the
+  # real ones; built for the tests, never installed.
+  project_programs(programs)
+  set(copiers)
+  foreach(program IN LISTS programs)
+    get_target_property(libraries ${program} LINK_LIBRARIES)
+    if(copy_platform IN_LIST libraries)
+      list(APPEND copiers ${program})
+    endif()
+  endforeach()
+  set(file_systems no_file_id zero_file_id no_identity unknown_type no_standard_info)
+  foreach(file_system IN LISTS file_systems)
+    add_library(${file_system} STATIC windows_file_systems.cpp)
+    target_compile_definitions(${file_system} PRIVATE FILE_SYSTEM=${file_system})
+    target_link_libraries(${file_system} PRIVATE project_options copy_platform)
+    foreach(program IN LISTS copiers)
+      set(variant ${program}_${file_system})
+      add_executable(${variant} ${PROJECT_SOURCE_DIR}/charcopy/${program}.cpp)
+      target_link_libraries(${variant} PRIVATE project_options copy_platform ${file_system})
+      set_target_properties(${variant} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+      list(APPEND throws_nothing ${variant})
+    endforeach()
+    list(APPEND throws_nothing ${file_system})
+  endforeach()
+elseif(NOT TARGET_C_LIBRARY STREQUAL "musl")
+  # What stdbuf does, built for the target: stdbuf's own library cannot
+  # enter a program that runs under emulation (nor any library a static
+  # one).
+  add_library(setvbuf_preload SHARED setvbuf_preload.cpp)
+  target_link_libraries(setvbuf_preload PRIVATE project_options)
+endif()
+foreach(target IN LISTS throws_nothing)
+  target_compile_options(${target} PRIVATE -fno-exceptions)
+endforeach()
