@@ -24,6 +24,10 @@ foreach(target IN LISTS CROSS_TARGETS)
   endif()
   list(TRANSFORM run_${target} PREPEND --wrapper= OUTPUT_VARIABLE wrapper_flags)
   set(runner_flags_${target} ${flags} ${wrapper_flags})
+  # Written, a flag a line, for the mutation check, which runs the test
+  # programs itself.
+  list(JOIN runner_flags_${target} "\n" lines)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/runner_flags_${target} "${lines}\n")
   not_registered(filter_${target} ${cross_system} ${cross_c_library} ${cross_bits} CROSS)
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/not_registered_${target} ${filter_${target}})
 endforeach()
