@@ -2,14 +2,24 @@
 
 #include "runner.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 int property_cases(int natively, int emulated)
 {
-    if (char const *asked = std::getenv("PROPERTY_CASES"))
-        return std::atoi(asked);
+    // A count that is no whole number from 1 on would run no case, and pass.
+    if (char const *asked = std::getenv("PROPERTY_CASES")) {
+        char *end = nullptr;
+        errno = 0;
+        long const cases = std::strtol(asked, &end, 10);
+        if (end == asked || *end != '\0' || errno != 0 || cases < 1 || cases > INT_MAX)
+            throw std::invalid_argument(std::string("PROPERTY_CASES is no count of cases from 1 on: ") + asked);
+        return static_cast<int>(cases);
+    }
     return wrapper().empty() ? natively : emulated;
 }
 
