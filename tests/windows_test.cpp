@@ -333,55 +333,57 @@ TEST_P(file_system, decides_the_copy)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    windows, file_system,
-    testing::Values(
-        file_system_case{"no_file_id", "src dst", copied, 0}, file_system_case{"no_file_id", "src old", copied, 0},
-        file_system_case{"no_file_id", "src src", "src and src are the same file.\n", 2},
-        file_system_case{"no_file_id", "src .\\src", "src and .\\src are the same file.\n", 2},
-        file_system_case{"no_file_id", "src SRC", "src and SRC are the same file.\n", 2},
-        file_system_case{"no_file_id", "src hard", "src and hard are the same file.\n", 2},
-        file_system_case{"zero_file_id", "src dst", copied, 0}, file_system_case{"zero_file_id", "src old", copied, 0},
-        file_system_case{"zero_file_id", "src src", "src and src are the same file.\n", 2},
-        file_system_case{"zero_file_id", "src SRC", "src and SRC are the same file.\n", 2},
-        file_system_case{"zero_file_id", "src hard", "src and hard are the same file.\n", 2},
-        // A new file is another file; an existing one may not be.
-        file_system_case{"no_identity", "src dst", copied, 0},
-        file_system_case{"no_identity", "src old", "Can't tell whether src and old are the same file.\n", 1},
-        file_system_case{"no_identity", "src src", "Can't tell whether src and src are the same file.\n", 1},
-        file_system_case{"no_identity", "src hard", "Can't tell whether src and hard are the same file.\n", 1},
-        // Where no file's type or standard information can be had, not even
-        // the names' stream can be told from the source.
-        file_system_case{"unknown_type", "src dst",
-                         "Can't tell whether src is the standard input that holds the names.\n", 1},
-        file_system_case{"no_standard_info", "src dst",
-                         "Can't tell whether src is the standard input that holds the names.\n", 1}),
-    [](auto const &info) {
-        std::string name = std::string(info.param.file_system) + "_" + info.param.typed;
-        for (char &c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name + "_" + std::to_string(info.index);
-    });
+std::vector<file_system_case> const file_system_cases = {
+    {"no_file_id", "src dst", copied, 0},
+    {"no_file_id", "src old", copied, 0},
+    {"no_file_id", "src src", "src and src are the same file.\n", 2},
+    {"no_file_id", "src .\\src", "src and .\\src are the same file.\n", 2},
+    {"no_file_id", "src SRC", "src and SRC are the same file.\n", 2},
+    {"no_file_id", "src hard", "src and hard are the same file.\n", 2},
+    {"zero_file_id", "src dst", copied, 0},
+    {"zero_file_id", "src old", copied, 0},
+    {"zero_file_id", "src src", "src and src are the same file.\n", 2},
+    {"zero_file_id", "src SRC", "src and SRC are the same file.\n", 2},
+    {"zero_file_id", "src hard", "src and hard are the same file.\n", 2},
+    // A new file is another file; an existing one may not be.
+    {"no_identity", "src dst", copied, 0},
+    {"no_identity", "src old", "Can't tell whether src and old are the same file.\n", 1},
+    {"no_identity", "src src", "Can't tell whether src and src are the same file.\n", 1},
+    {"no_identity", "src hard", "Can't tell whether src and hard are the same file.\n", 1},
+    // Where no file's type or standard information can be had, not even
+    // the names' stream can be told from the source.
+    {"unknown_type", "src dst", "Can't tell whether src is the standard input that holds the names.\n", 1},
+    {"no_standard_info", "src dst", "Can't tell whether src is the standard input that holds the names.\n", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(windows, file_system, testing::ValuesIn(file_system_cases), [](auto const &info) {
+    std::string name = std::string(info.param.file_system) + "_" + info.param.typed;
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name + "_" + std::to_string(info.index);
+});
 
 // Through cmd, which opens both files itself; Wine's own cmd cannot open one
 // file as both, and a file that a Linux process hands over has no file index
 // under Wine.
+struct charecho_file_system_case {
+    char const *file_system;
+    char const *redirections;
+    std::string err;
+    int status;
+};
+std::vector<charecho_file_system_case> const charecho_file_system_cases = {
+    {"no_file_id", "< f > g", "", 0},
+    {"zero_file_id", "< f > g", "", 0},
+    {"no_identity", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
+    {"unknown_type", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
+    {"no_standard_info", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
+};
+
 TEST_F(windows_programs, charecho_refuses_a_file_it_cannot_tell_from_its_output)
 {
-    struct {
-        char const *file_system;
-        char const *redirections;
-        std::string err;
-        int status;
-    } const cases[] = {
-        {"no_file_id", "< f > g", "", 0},
-        {"zero_file_id", "< f > g", "", 0},
-        {"no_identity", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
-        {"unknown_type", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
-        {"no_standard_info", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
-    };
-    for (auto const &c : cases) {
+    for (auto const &c : charecho_file_system_cases) {
         write_file(at("f"), line_ends_and_control_z);
         write_file(at("g"), "");
         auto const result = run_in_cmd(
@@ -399,6 +401,19 @@ TEST_F(windows_programs, charecho_refuses_a_file_it_cannot_tell_from_its_output)
     result = run("charecho_no_identity", {.input = line_ends_and_control_z});
     EXPECT_TRUE(result.out == line_ends_and_control_z);
     EXPECT_EQ(result.status, 0);
+}
+
+// Each stand-in file system that the build makes (FILE_SYSTEMS) has rows
+// of both copiers: one without would pass untried.
+TEST(windows_stand_ins, each_has_rows_of_both_copiers)
+{
+    for (auto const &file_system : split_words(FILE_SYSTEMS)) {
+        auto const named = [&file_system](auto const &c) { return c.file_system == file_system; };
+        EXPECT_TRUE(std::any_of(file_system_cases.begin(), file_system_cases.end(), named))
+            << file_system << ": no row of filecopy";
+        EXPECT_TRUE(std::any_of(charecho_file_system_cases.begin(), charecho_file_system_cases.end(), named))
+            << file_system << ": no row of charecho";
+    }
 }
 
 // The Universal C Runtime refuses "%n" unless asked: the tour built without
