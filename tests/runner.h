@@ -55,6 +55,11 @@ struct run_result {
 // options.
 run_result run(std::string const &program, run_options const &options = {});
 
+// Says that the running test runs something again, and why: on standard
+// error, and as a line of the file that RUNNER_RETRY_LOG names, where it
+// names one (CI counts them there).
+void note_retry(std::string const &why);
+
 // Runs words, a command and its arguments, with options (options.args and
 // options.tracer aside).
 run_result run_command(std::vector<std::string> words, run_options const &options = {});

@@ -47,7 +47,7 @@ run_result run_in_cmd(std::string const &line, std::string const &folder, std::c
     run_options const options{.input = "", .directory = folder, .time_limit = limit};
     auto result = run_command(words, options);
     for (int retries = 2; retries > 0 && not_started(result); --retries) {
-        std::fprintf(stderr, "cmd could not start the program, run again: %s", result.err.c_str());
+        note_retry("cmd could not start the program: " + result.err);
         result = run_command(words, options);
     }
     return result;
@@ -249,8 +249,8 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
     // (what it said was not kept): such a run is run again once, and says so.
     auto not_opened = read_through_a_port();
     if (not_opened) {
-        std::fprintf(stderr, "cmd made no output from the port (status %d): %s; run again\n", not_opened->status,
-                     not_opened->err.c_str());
+        note_retry("cmd made no output from the port (status " + std::to_string(not_opened->status) +
+                   "): " + not_opened->err);
         not_opened = read_through_a_port();
     }
     ASSERT_FALSE(not_opened) << "cmd made no output from the port, status " << not_opened->status << ": "
