@@ -16,7 +16,15 @@ check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 target_compile_options(project_options INTERFACE -fstack-protector-strong)
-foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+# Control-flow protection is x86's, branch protection arm64's: clang takes
+# either anywhere, unused, with a warning.
+set(hardening_flags -fstack-clash-protection)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
+  list(APPEND hardening_flags -fcf-protection)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  list(APPEND hardening_flags -mbranch-protection=standard)
+endif()
+foreach(flag IN LISTS hardening_flags)
   string(MAKE_C_IDENTIFIER "compiler_has${flag}" compiler_has_flag)
   check_cxx_compiler_flag(${flag} ${compiler_has_flag})
   if(${compiler_has_flag})
