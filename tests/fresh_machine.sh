@@ -139,7 +139,7 @@ for release in $releases; do
     step ci_machine_tools in_system "ci-$release" "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
 g++ clang cmake ninja-build libgtest-dev libbenchmark-dev valgrind clang-format clang-tidy" &&
       step ci in_system "ci-$release" "CI=true bash .ci/run"
-    grep -E "^(ci: |mutation_check: |[0-9]+% tests passed)" "$work/ci.log"
+    grep -E "^(ci: |mutation_check: |[0-9]+% tests passed|(lines|functions|branches): )" "$work/ci.log"
   fi
 done
 
