@@ -6,12 +6,21 @@
 # test program of a build (build/bin/, build/tests/, build/bench/) among
 # those that the CMake files declare (so that one left out for want of a
 # package, MPFR say, still counts).
-# The README's own lines are run as written by tests/fresh_machine.sh; this
-# catches a name that a later change left behind, wherever it is shown.
+# The README's own lines, and every line of the shell blocks of the rest,
+# are run as written by tests/fresh_machine.sh; this catches a name that a
+# later change left behind, wherever it is shown. A command shown in a line
+# of text (`cmake --workflow --preset coverage`, `tests/x.sh build`) must
+# also stand as a line of a shell block, where that run finds it.
 #
 #   docs_commands_check.sh SOURCE_DIR
+#   docs_commands_check.sh --lines SOURCE_DIR DOC...
+#
+# With --lines, it prints the lines of the documents' shell blocks alone,
+# each without its comment: the commands that fresh_machine.sh runs.
 set -uo pipefail
 
+lines=
+[ "${1:-}" = --lines ] && lines=yes && shift
 source_dir=$1
 cd "$source_dir" || exit 2
 
@@ -40,6 +49,11 @@ commands_of() {
        block == "```sh" { print }
        block == "```console" && /^\$ / { sub(/^\$ /, ""); print }' "$1"
 }
+
+if [ -n "$lines" ]; then
+  for doc in "${@:2}"; do commands_of "$doc"; done | sed 's/[[:space:]]*# .*$//'
+  exit
+fi
 
 for doc in README.md CONTRIBUTING.md docs/*.md; do
   while IFS= read -r line; do
@@ -74,5 +88,18 @@ for doc in README.md CONTRIBUTING.md docs/*.md; do
   done < <(commands_of "$doc")
 done
 
-[ "$status" = 0 ] && echo "docs_commands_check: the $checked presets, targets and files that the docs' commands name exist"
+# Commands within a line of text: a code span, joined where it breaks
+# across lines, that starts with cmake, ctest, cpack, bash or a variable's
+# setting, or is a script or program of the sources or of a build with its
+# words after it.
+blocks=$("$0" --lines . README.md CONTRIBUTING.md docs/*.md)
+for doc in README.md CONTRIBUTING.md docs/*.md; do
+  while IFS= read -r span; do
+    checked=$((checked + 1))
+    among "$span" "$blocks" || wrong "$doc" "a command in its text stands in no shell block: $span"
+  done < <(awk '/^```/ { fence = !fence; next } !fence' "$doc" | tr '\n' ' ' | grep -oE '`[^`]+`' | tr -d '`' |
+    sed 's/  */ /g' | grep -E '^((cmake|ctest|cpack|bash) |[A-Z_]+=[^ ]* [^ ]|(tests|bench|build[a-z-]*)/[^ ]+ [^ ])')
+done
+
+[ "$status" = 0 ] && echo "docs_commands_check: the $checked presets, targets, files and commands that the docs name exist"
 exit $status

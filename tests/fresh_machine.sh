@@ -6,22 +6,31 @@
 # and "/" no mount point, the project cloned into each. In the first, the
 # README's lines as written: the first install line, the quick start's
 # demo (which must configure without a warning and show what each program
-# wrote), the tests' install line and the quick start's tests, then the
-# .deb made, installed, read with man and removed.
+# wrote), the tests' install line and the quick start's tests, the install
+# into ~/.local and its removal, then the .deb made, installed, read with
+# man and removed.
 # In the second, CI as CI runs it: first, untimed, what every machine that
 # CI runs on has (g++, clang++, CMake, Ninja, GoogleTest, Google Benchmark,
 # valgrind, clang-format, clang-tidy), then .ci/run with no terminal,
-# standard input from /dev/null. Each step's status and time are printed;
+# standard input from /dev/null.
+# In a third (docs, not run unless named), after the README's install lines
+# and every package of its table of further uses, each line of the shell
+# blocks of docs/ and CONTRIBUTING.md as written, in their order, a line
+# shown twice run once; the package that a line verifies is first made in a
+# clone of its own at another path. A line that runs this script is not
+# run within it, and says so. Each step's status and time are printed;
 # everything made is unmounted and removed at the end, also when
 # interrupted.
 #
 # Not part of CI: it needs root, mmdebstrap (Debian package mmdebstrap) and
 # the Debian archive, and takes about a quarter of an hour a release on two
-# cores.
+# cores (the docs, which run every workflow and the full check against
+# MPFR, about an hour and a half).
 #
-#   tests/fresh_machine.sh [bookworm] [trixie] [readme] [ci]
+#   tests/fresh_machine.sh [bookworm] [trixie] [readme] [ci] [docs]
 #
-# With a release, only that release; with readme or ci, only that system.
+# With a release, only that release; with readme, ci or docs, only that
+# system (readme and ci where none is named).
 set -uo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,8 +38,8 @@ releases= parts=
 for word; do
   case $word in
   bookworm | trixie) releases+=" $word" ;;
-  readme | ci) parts+=" $word" ;;
-  *) echo "usage: $0 [bookworm] [trixie] [readme] [ci]" >&2; exit 2 ;;
+  readme | ci | docs) parts+=" $word" ;;
+  *) echo "usage: $0 [bookworm] [trixie] [readme] [ci] [docs]" >&2; exit 2 ;;
   esac
 done
 releases=${releases:-bookworm trixie}
@@ -127,6 +136,10 @@ for release in $releases; do
     step readme_demo demo_without_warnings "$system"
     step readme_tests_install_line readme_line "$system" "$tests_line"
     step readme_tests readme_line "$system" "cmake --workflow --preset default"
+    step readme_install readme_line "$system" "cmake --install build --prefix ~/.local --strip"
+    step readme_installed in_system "$system" "test -x ~/.local/bin/filecopy && test -f ~/.local/share/man/man1/filecopy.1.gz"
+    step readme_uninstall readme_line "$system" "$(grep -m1 '^cd ~/.local && rm ' "$source_dir/README.md")"
+    step readme_uninstalled in_system "$system" "! find ~/.local -type f | grep ."
     step readme_packages readme_line "$system" "cpack --config build/CPackConfig.cmake -B build/packages"
     step readme_deb_install readme_line "$system" "apt-get install -y ./build/packages/consoleprograms_1.0.0_amd64.deb"
     step readme_man_install_line readme_line "$system" "apt-get install -y man-db"
@@ -140,6 +153,33 @@ for release in $releases; do
 g++ clang cmake ninja-build libgtest-dev libbenchmark-dev valgrind clang-format clang-tidy" &&
       step ci in_system "ci-$release" "CI=true bash .ci/run"
     grep -E "^(ci: |mutation_check: |[0-9]+% tests passed|(lines|functions|branches): )" "$work/ci.log"
+  fi
+
+  # The docs' commands, on a system of its own.
+  if [[ " $parts " == *" docs "* ]] && step "make_the_docs_system_$release" make_system "docs-$release"; then
+    system=docs-$release
+    # The README's tests line, then the packages of each further use.
+    packages=$(sed -n '/^| to run | add |$/,/^$/p' "$source_dir/README.md" | awk -F'|' 'NR > 2 { print $3 }' |
+      sed -nE 's/^[^`]*`([^`]+)`.*/\1/p' | tr '\n' ' ')
+    step docs_install_lines in_system "$system" "$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' \
+"$source_dir/README.md") $packages" &&
+      step docs_package_to_verify in_system "$system" "git clone -q . /root/elsewhere && cd /root/elsewhere && \
+cmake --preset demo >/dev/null && cmake --build build >/dev/null && cpack --config build/CPackConfig.cmake -B packages -G DEB \
+>/dev/null && cp packages/consoleprograms_1.0.0_amd64.deb /root/consoleprograms/"
+    seen=
+    n=0
+    while IFS= read -r line; do
+      n=$((n + 1))
+      if grep -qxF -- "$line" <<<"$seen"; then
+        printf '%-40s %s\n' "docs_$n" "ran above: $line"
+      elif [[ $line == tests/fresh_machine.sh* ]]; then
+        printf '%-40s %s\n' "docs_$n" "not run: this script, run from the host as root: $line"
+      else
+        echo "docs_$n: $line"
+        step "docs_$n" in_system "$system" "$line"
+      fi
+      seen+=$line$'\n'
+    done < <("$source_dir/tests/docs_commands_check.sh" --lines "$source_dir" $(cd "$source_dir" && echo docs/*.md) CONTRIBUTING.md)
   fi
 done
 
