@@ -9,31 +9,30 @@
 # target among its CROSS_TARGETS. The faults of each target are planted at
 # the same time as the others, each in a scratch copy of its own.
 #
-# It counts the faults planted, caught and survived, and those not planted,
-# with the reason (a line of the table that no longer matches the code, a
-# fault that does not build, a target that cannot be built or run here),
-# and fails unless every fault was planted and caught.
-#
-# Before the faults, the tests must pass against the unchanged copy; with
-# --tested, where they have just passed against these sources (as in CI),
-# that run is left out. With --only TEXT, only the faults whose description
+# Before the faults, each selection of tests must pass against the unchanged
+# copy, in the same run: a fault is caught only when a test of its selection
+# that passed there fails by name (a crash of the test program, or a
+# selection that fails for some other cause, catches nothing). It counts
+# the faults planted, caught and survived, and those not planted, with the
+# reason (a line of the table that no longer matches the code, a fault that
+# does not build, a target that cannot be built or run here, a group whose
+# planting ended before its last fault), and fails unless every fault was
+# planted and caught. With --only TEXT, only the faults whose description
 # holds TEXT are planted (one fault alone, while mending it or its tests).
 #
-#   mutation_check.sh [--tested] [--only TEXT] BUILD_DIR
+#   mutation_check.sh [--only TEXT] BUILD_DIR
 set -uo pipefail
 
-tested=
 only=
 while (($# > 1)); do
   case $1 in
-  --tested) tested=yes ;;
   --only) only=$2 && shift ;;
   *) break ;;
   esac
   shift
 done
 if (($# != 1)); then
-  echo "usage: $0 [--tested] [--only TEXT] BUILD_DIR" >&2
+  echo "usage: $0 [--only TEXT] BUILD_DIR" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -137,15 +136,19 @@ run_tests() {
   return $status
 }
 
-# Whether each test program of a selection has tests that its filter
-# matches: one that matches none would catch nothing, and pass.
-selects_tests() {
+# The full names of the tests of a selection, a line each; fails where a
+# test program of it has none that its filter matches: it would catch
+# nothing, and pass.
+tests_of() {
   local test listed
   for test in $1; do
-    # Read whole: grep -q would end the listing early, and pipefail fail it.
     listed=$(run_tests "$test" --gtest_list_tests) && grep -q '^  ' <<<"$listed" || return 1
+    awk '/^[^ ]/ { suite = $1; next } /^  / { print suite $1 }' <<<"$listed"
   done
 }
+
+# The tests that a run's output names as failed.
+failed_in() { sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\).*/\1/p' "$1" | sort -u; }
 
 # Builds the programs that the selection tests; for a cross target, the
 # stand-ins of the tests only where it needs them.
@@ -159,6 +162,25 @@ build_for() {
   fi
 }
 
+# Runs each selection of a group against its unchanged copy, keeping the
+# names of the tests that passed in the folder passed, a file a selection;
+# fails, with the output, where one fails or selects no test.
+baseline() {
+  local dir=$work/$1 selection n=0
+  shift
+  mkdir -p "$dir/passed"
+  build_for "$(printf '%s\n' "$@")" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
+  for selection; do
+    n=$((n + 1))
+    tests_of "$selection" >"$dir/passed/$n" || { echo "its tests select none: $selection"; return 1; }
+    run_tests "$selection" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
+    printf '%s\n' "$selection" >"$dir/passed/$n.selection"
+  done
+}
+
+# The file of the names of a selection's tests that passed unchanged.
+passed_of() { grep -lxF -- "$2" "$work/$1"/passed/*.selection | sed 's/\.selection$//'; }
+
 # Plants the faults of a group one at a time, writing a line for each, and
 # the counts caught, survived and not planted to the file counts.
 plant() {
@@ -166,14 +188,13 @@ plant() {
   for ((i = 4; i < ${#faults[@]}; i += 5)); do
     [ "$(group_of "${faults[i]}")" = "$group" ] && selections+=("${faults[i]}")
   done
+  mapfile -t selections < <(printf '%s\n' "${selections[@]}" | sort -u)
   why=$(unavailable "$group")
   if [ -z "$why" ] && ! prepare "$group" >"$dir.log" 2>&1; then
     cat "$dir.log"
     why="the unchanged sources do not build, or their programs do not start, for $group"
   fi
-  if [ -z "$why" ] && [ -z "$tested" ] && ! { build_for "$(printf '%s\n' "${selections[@]}")" &&
-    run_tests "$(printf '%s\n' "${selections[@]}" | sort -u)"; } >"$dir.log" 2>&1; then
-    cat "$dir.log"
+  if [ -z "$why" ] && ! baseline "$group" "${selections[@]}"; then
     why="the tests fail on the unchanged sources ($group)"
   fi
   for ((i = 0; i < ${#faults[@]}; i += 5)); do
@@ -184,12 +205,7 @@ plant() {
       missed=$((missed + 1))
       continue
     fi
-    local path=$dir/src/$file count text
-    if ! selects_tests "$tests"; then
-      echo "NOT PLANTED  $what: its tests select none: $tests"
-      missed=$((missed + 1))
-      continue
-    fi
+    local path=$dir/src/$file count text named
     count=$(grep -cxF -- "$line" "$path")
     if [ "$count" != 1 ]; then
       echo "NOT PLANTED  $what: the line is in $file $count times, not once: $line"
@@ -205,9 +221,13 @@ plant() {
     elif run_tests "$tests" --gtest_fail_fast >"$dir.log" 2>&1; then
       echo "SURVIVED     $what"
       survived=$((survived + 1))
-    else
-      echo "caught       $what"
+    elif named=$(failed_in "$dir.log" | grep -xF -f "$(passed_of "$group" "$tests")" | head -n 1) && [ -n "$named" ]; then
+      echo "caught       $what: $named"
       caught=$((caught + 1))
+    else
+      echo "SURVIVED     $what: its tests failed, but none of them by name:"
+      tail -n 20 "$dir.log"
+      survived=$((survived + 1))
     fi
     # Built again by the next fault's build, which finds the file newer.
     cp "$dir/original" "$path"
@@ -221,12 +241,18 @@ for group in $groups; do
   plant "$group" >"$work/$group.out" &
 done
 wait
-caught=0 survived=0 missed=0
+total=$((${#faults[@]} / 5)) caught=0 survived=0 missed=0
 for group in $groups; do
   cat "$work/$group.out"
-  read -r c s m <"$work/$group/counts"
+  if ! read -r c s m 2>/dev/null <"$work/$group/counts"; then
+    c=0 s=0 m=$(for ((i = 4; i < ${#faults[@]}; i += 5)); do group_of "${faults[i]}"; done | grep -cx "$group")
+    echo "NOT PLANTED  $m faults of $group: its planting ended before its last fault"
+  fi
   caught=$((caught + c)) survived=$((survived + s)) missed=$((missed + m))
 done
 
-echo "mutation_check: $((${#faults[@]} / 5)) faults: $((caught + survived)) planted, $caught caught, $survived survived, $missed not planted"
-[ "$survived" = 0 ] && [ "$missed" = 0 ]
+echo "mutation_check: $total faults: $((caught + survived)) planted, $caught caught, $survived survived, $missed not planted"
+if ((caught != total || caught + survived + missed != total)); then
+  echo "mutation_check: caught ($caught) is not every fault ($total)"
+  exit 1
+fi
