@@ -11,12 +11,17 @@
 #include <rapidcheck.h>
 
 #include <algorithm>
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,21 +45,16 @@ bool begins_a_number(std::string const &text)
     return false;
 }
 
-// The output of numberreport for typed, by C's letter: the longest start of
-// the text after its blanks that is or begins a number is read, and is the
-// number where it is whole.
-std::string by_the_letter(std::string const &typed, int &status)
+// The output of numberreport, and its status, where it reads a number or
+// none.
+std::string report_of(std::optional<float> read, int &status)
 {
-    auto const start = typed.find_first_not_of(blanks);
-    std::string read;
-    for (auto at = start; at < typed.size() && begins_a_number(read + typed[at]); ++at)
-        read += typed[at];
-    if (!std::regex_match(read, whole_number)) {
+    if (!read) {
         status = 1;
         return prompt + no_number_line;
     }
     status = 0;
-    float const value = std::strtof(read.c_str(), nullptr);
+    float const value = *read;
     double const square = static_cast<double>(value) * value;
     // A not-a-number is shown without a sign.
     auto const printed = [](float v) {
@@ -65,6 +65,28 @@ std::string by_the_letter(std::string const &typed, int &status)
     return prompt + "\nYour number is " + printed(value) + "\nHalf of it is " + printed(value / 2.0f) +
            "\nSquare it to get " + printed(static_cast<float>(square)) + "\nCube it to get " +
            printed(static_cast<float>(square * value)) + "\n";
+}
+
+// The output of numberreport for typed, by C's letter: the longest start of
+// the text after its blanks that is or begins a number is read, and is the
+// number where it is whole.
+std::string by_the_letter(std::string const &typed, int &status)
+{
+    auto const start = typed.find_first_not_of(blanks);
+    std::string read;
+    for (auto at = start; at < typed.size() && begins_a_number(read + typed[at]); ++at)
+        read += typed[at];
+    if (!std::regex_match(read, whole_number))
+        return report_of(std::nullopt, status);
+    return report_of(std::strtof(read.c_str(), nullptr), status);
+}
+
+// The output of numberreport for typed where its C library departs, as the
+// table's row says it reads.
+std::string as_departing(std::string const &typed, scanf_departure const &row, int &status)
+{
+    auto const start = typed.find_first_not_of(blanks);
+    return report_of(row.reads(typed.substr(start)), status);
 }
 
 // Parts of number texts, and of texts that begin like one.
@@ -83,11 +105,13 @@ std::string broken_rule(std::string const &typed, run_result const &result, std:
         return "it wrote to standard error";
     if (result.out == text(expected) && result.status == status)
         return "";
-    if (scanf_departure_of(typed) == nullptr)
+    auto const *departure = scanf_departure_of(typed);
+    if (departure == nullptr)
         return "it read otherwise than C's letter, where the table names no departure";
-    // Where it departs, it still reads a number or says that it read none.
-    if (!result.out.starts_with(text(prompt)) || (result.status == 0) == (result.out == text(prompt + no_number_line)))
-        return "it departed, and wrote neither a report nor that it read no number";
+    int departing_status = 0;
+    if (result.out != text(as_departing(typed, *departure, departing_status)) || result.status != departing_status)
+        return std::string("it read otherwise than C's letter and than its C library departs there (") +
+               departure->name + ": " + departure->what + ")";
     return "";
 }
 
@@ -108,6 +132,86 @@ TEST(numberreport, reads_a_number_as_the_letter_of_c_or_as_its_c_library_departs
             if (!broken.empty()) {
                 // Said at once, as well: a run that fails only now and then
                 // is not seen again when RapidCheck shrinks its input.
+                std::cerr << broken << ": " << command_line(command(NUMBERREPORT), typed, false) << "\nstatus "
+                          << result.status << ", output:\n"
+                          << result.out << "error:\n"
+                          << result.err << "by the letter, status " << status << ":\n"
+                          << expected;
+                RC_FAIL(broken);
+            }
+            if (auto const *departure = scanf_departure_of(typed))
+                RC_TAG(departure->name);
+        },
+        300, 100);
+}
+
+// A float, finite and not negative, from its bits: most of them large
+// enough that a step of one unit in its last place shows in the report.
+rc::Gen<float> a_float()
+{
+    return rc::gen::oneOf(
+        rc::gen::map(rc::gen::inRange<std::uint32_t>(0, 0x7f800000),
+                     [](std::uint32_t bits) { return std::bit_cast<float>(bits); }),
+        // The limits: below the least subnormal, the
+        // largest subnormal, below the largest float.
+        rc::gen::element(0.0f, std::nextafter(FLT_MIN, 0.0f), std::nextafter(FLT_MAX, 0.0f), FLT_MAX));
+}
+
+// The exact decimal digits of a double, without the point and the zeros
+// that end them, and the exponent of the first: 0x1p-1 is {"5", -1}.
+std::pair<std::string, int> exact_digits(double value)
+{
+    char text[1100];
+    std::snprintf(text, sizeof text, "%.1000e", value);
+    std::string const all(text);
+    auto const e = all.find('e');
+    std::string digits = all.substr(0, 1) + all.substr(2, e - 2);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return {digits, std::stoi(all.substr(e + 1))};
+}
+
+// A long decimal text of the tie halfway between a float and the next one
+// up, or just below or above it, by less than half a unit in the last
+// place of a double: a program that read a double and narrowed it would
+// round such a text twice, and might not give the nearest float. Beyond
+// the largest float, the tie is where a number rounds to infinity.
+rc::Gen<std::string> a_text_near_a_tie()
+{
+    return rc::gen::exec([] {
+        float const low = *a_float();
+        float const high = std::nextafter(low, INFINITY);
+        double const tie =
+            std::isinf(high) ? static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103) : (double{low} + double{high}) / 2;
+        auto [digits, exponent] = exact_digits(tie);
+        // Long enough that the last digit is far below a double's unit.
+        auto const more = static_cast<std::size_t>(*rc::gen::inRange(std::max(1, 22 - int(digits.size())), 40));
+        switch (*rc::gen::inRange(0, 3)) {
+        case 0: // below
+            --digits.back();
+            digits += std::string(more, '9');
+            break;
+        case 1: // above
+            digits += std::string(more - 1, '0') + "1";
+            break;
+        default: // on it
+            break;
+        }
+        std::string const sign = *rc::gen::element<std::string>("", "-", "+");
+        return sign + digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent) + "\n";
+    });
+}
+
+TEST(numberreport, reads_a_number_near_a_tie_between_floats_as_the_letter_of_c_rounds_it)
+{
+    check_property(
+        [] {
+            std::string const typed = *a_text_near_a_tie();
+            RC_LOG() << command_line(command(NUMBERREPORT), typed, false) << "\n";
+            int status = 0;
+            std::string const expected = by_the_letter(typed, status);
+            auto const result = run(NUMBERREPORT, {.input = typed, .time_limit = std::chrono::seconds(30)});
+            std::string const broken = broken_rule(typed, result, expected, status);
+            if (!broken.empty()) {
                 std::cerr << broken << ": " << command_line(command(NUMBERREPORT), typed, false) << "\nstatus "
                           << result.status << ", output:\n"
                           << result.out << "error:\n"
@@ -133,13 +237,16 @@ TEST(numberreport, departs_from_the_letter_of_c_where_the_table_says)
         std::string const typed = std::string(row.example) + "\n";
         int status = 0;
         std::string const expected = by_the_letter(typed, status);
+        int departing_status = 0;
+        std::string const departing = as_departing(typed, row, departing_status);
         auto const result = run(NUMBERREPORT, {.input = typed});
-        bool const departs = result.out != text(expected) || result.status != status;
-        EXPECT_EQ(departs, scanf_departure_of(typed) == &row)
+        bool const departs = scanf_departure_of(typed) == &row;
+        EXPECT_EQ(result.out, text(departs ? departing : expected))
             << row.name << " with " << release
-            << (is_known ? "" : ", a release that the table does not know and holds to the letter") << ": "
-            << result.out << "by the letter:\n"
-            << expected;
+            << (is_known ? "" : ", a release that the table does not know and holds to the letter") << ", "
+            << (departs ? "departing: " : "by the letter: ") << row.what;
+        EXPECT_EQ(result.status, departs ? departing_status : status) << row.name << " with " << release;
+        EXPECT_EQ(result.err, "") << row.name << " with " << release;
     }
 }
 
@@ -147,7 +254,7 @@ TEST(numberreport, departs_from_the_letter_of_c_where_the_table_says)
 // before its bounds, and never a release that it does not know.
 TEST(scanf_departures, hold_for_the_releases_they_name)
 {
-    scanf_departure const row{"row", "", {{"glibc", "", "2.41"}, {"musl", "1.2.5"}, {"ucrt"}}, "", ""};
+    scanf_departure const row{"row", "", {{"glibc", "", "2.41"}, {"musl", "1.2.5"}, {"ucrt"}}, "", nullptr, ""};
     struct {
         char const *release;
         bool departs;

@@ -66,6 +66,12 @@ faults=(
   'numberreport_test=*'
 
   numberreport/numberreport.cpp
+  '    int const numbers_read = std::scanf("%f", &base_value);'
+  '    double wide = 0; int const numbers_read = std::scanf("%lf", &wide); base_value = static_cast<float>(wide);'
+  'numberreport reads a double and narrows it, rounding twice near a tie'
+  'numberreport_property_test=*near_a_tie*'
+
+  numberreport/numberreport.cpp
   '    } else if (numbers_read == 1) {'
   '    } else if (numbers_read != 0) {'
   'numberreport reports a number it never read'
