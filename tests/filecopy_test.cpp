@@ -533,6 +533,31 @@ TEST_F(filecopy_with_fifos, copies_from_a_fifo_whose_writer_comes_later)
     EXPECT_EQ(read_file(at("out")), "late\n");
 }
 
+// A FIFO whose writer pauses between two writes is read whole: the source
+// is blocking again once its writer has come, or the pause would end the
+// copy halfway, "Resource temporarily unavailable".
+TEST_F(filecopy_with_fifos, copies_a_fifo_whose_writer_pauses_between_writes)
+{
+    ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
+    std::thread writer([fifo = at("ff")] {
+        int const fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0) {
+            [[maybe_unused]] auto n = ::write(fd, "first\n", 6);
+            std::this_thread::sleep_for(300ms);
+            n = ::write(fd, "second\n", 7);
+            ::close(fd);
+        }
+    });
+    auto const result = run(FILECOPY, {.input = "ff out\n", .directory = folder.path(), .time_limit = 20s});
+    release_reader_of(at("ff"));
+    writer.join();
+    EXPECT_FALSE(result.hung) << "it hung";
+    EXPECT_EQ(result.out, prompts + copied);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(at("out")), "first\nsecond\n");
+}
+
 // A copy from a FIFO into a full device: the cause is the failed write's,
 // whatever the close of the FIFO did to errno after it.
 TEST_F(filecopy_with_fifos, names_the_cause_of_a_failed_write_from_a_fifo)

@@ -65,6 +65,12 @@ faults=(
   'numberreport takes a failed read for the end of the number'
   'numberreport_test=*'
 
+  charcopy/platform_posix.cpp
+  '    if (flags == -1 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1)'
+  '    if (flags == -1)'
+  'filecopy leaves a FIFO source non-blocking, and a pausing writer cuts the copy'
+  'filecopy_test=*fifo_whose_writer_pauses*'
+
   numberreport/numberreport.cpp
   '    int const numbers_read = std::scanf("%f", &base_value);'
   '    double wide = 0; int const numbers_read = std::scanf("%lf", &wide); base_value = static_cast<float>(wide);'
