@@ -44,7 +44,7 @@ inline std::string const line_ends_and_control_z{"A\nB\r\nC\rD\xff\0E\x1a"
 inline std::vector<std::string> const at_most_64_mib = {"prlimit", "--fsize=67108864"};
 
 // Every entry below a folder, by its path in it, with its bytes; a link as
-// where it leads, a folder as one.
+// where it leads, a FIFO and a folder as one.
 inline std::map<std::string, std::string> folder_contents(std::string const &folder)
 {
     std::map<std::string, std::string> found;
@@ -54,6 +54,8 @@ inline std::map<std::string, std::string> folder_contents(std::string const &fol
             found[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
         else if (entry.is_regular_file())
             found[name] = read_file(entry.path().string());
+        else if (entry.is_fifo())
+            found[name] = "(fifo)";
         else
             found[name] = "(folder)";
     }
