@@ -180,6 +180,91 @@ std::vector<fault> faults_of(std::string const &trace_path, bool every_call)
     return faults;
 }
 
+// What the report of a failed call must name, read from the run without
+// the fault up to that call, and from the call's line: the file as the
+// program names it (the path that it opened, or that opened the
+// descriptor; "read error" and "write error" for standard input and
+// output; none where the call names no file that can be told), and the
+// cause, in strace's words.
+struct failed_call {
+    std::string file;
+    std::string cause;
+};
+
+failed_call failed_call_of(std::string const &trace_path, fault const &f, std::string const &injected)
+{
+    static std::regex const opened(R"re(^open(at)?\((AT_FDCWD, )?"([^"]*)".*\) = (\d+)$)re");
+    static std::regex const descriptor(R"re(^[a-z0-9_]+\((\[\{fd=)?(\d+)[,\]}]?)re");
+    static std::regex const path(R"re(^[a-z0-9_]+\((AT_FDCWD, )?"([^"]*)")re");
+    static std::regex const cause(R"re(= -1 [A-Z0-9]+ \((.*)\) \(INJECTED\)$)re");
+    std::map<std::string, std::string> files{{"0", "read error"}, {"1", "write error"}};
+    std::ifstream trace(trace_path);
+    std::map<std::string, int> counts;
+    for (std::string line; std::getline(trace, line);) {
+        std::string const call = line.substr(0, line.find('('));
+        if (call == f.call && ++counts[call] == f.occurrence)
+            break;
+        if (std::smatch m; std::regex_match(line, m, opened))
+            files[m[4].str()] = m[3].str();
+    }
+    failed_call found;
+    if (std::smatch m; std::regex_search(injected, m, cause))
+        found.cause = m[1].str();
+    if (std::smatch m; std::regex_search(injected, m, path))
+        found.file = m[2].str();
+    else if (std::regex_search(injected, m, descriptor) && files.contains(m[2].str()))
+        found.file = files.at(m[2].str());
+    // A standard stream that is only looked at (its kind, its buffering)
+    // has no name in a report.
+    if ((found.file == "read error" && f.call != "read" && f.call != "readv") ||
+        (found.file == "write error" && f.call != "write" && f.call != "writev" && f.call != "close"))
+        found.file.clear();
+    return found;
+}
+
+// Where a C library reports another cause than the failed call's: musl's
+// scanf, having read no number, sets errno to EINVAL after the read that
+// failed, so that numberreport names that cause (POSIX has the read's).
+struct cause_departure {
+    char const *library;
+    char const *program;
+    int status; // of the run without a fault: 1, no number read
+    char const *call;
+    char const *cause;
+};
+cause_departure const cause_departures[] = {{"musl", NUMBERREPORT, 1, "read", "Invalid argument"}};
+
+std::string reported_cause(scenario const &s, fault const &f, std::string const &cause)
+{
+    for (auto const &d : cause_departures)
+        if (testing_c_library() == d.library && std::string(s.program) == d.program && s.status == d.status &&
+            f.call == d.call)
+            return d.cause;
+    return cause;
+}
+
+// The rule that the report of a failed call broke, or nothing: standard
+// error gives its cause, and names its file where the call names one; for
+// filecopy, the line on standard output names that file too.
+std::string broken_report(scenario const &s, failed_call const &failed, run_result const &result)
+{
+    std::string const cause = diagnostic(": " + failed.cause + "\n");
+    std::string const err = diagnostic(result.err);
+    if (failed.cause.empty() || err.find(cause) == std::string::npos)
+        return "standard error does not give the cause \"" + failed.cause + "\": " + result.err;
+    if (failed.file.empty())
+        return "";
+    std::string const named = (failed.file.ends_with(" error") ? "" : "filecopy: ") + failed.file + cause;
+    if (err.find(named) == std::string::npos)
+        return "standard error does not name " + failed.file + " with the cause: " + result.err;
+    if (std::string(s.program) == FILECOPY && !failed.file.ends_with(" error")) {
+        auto const last_line = result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1);
+        if (last_line.find(" " + failed.file) == std::string::npos)
+            return "standard output does not name " + failed.file + ": " + result.out;
+    }
+    return "";
+}
+
 // The words that run a program under strace: calls traced into trace, and
 // each of injections, call:error=ERROR[:when=N], made to fail.
 std::vector<std::string> under_strace(std::string const &trace, std::string const &calls,
@@ -294,9 +379,11 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
         if (result.status == 0) {
             EXPECT_EQ(s.status, 0) << why << ": a refusal became a success";
             EXPECT_GT(result.err.size(), expected.err.size()) << why << ": silent; wrote\n" << result.out << result.err;
-        } else {
-            bool const said = !result.err.empty() || comparable(result.out) != comparable(expected.out);
-            EXPECT_TRUE(said || message_lost) << why << ": failed without a word";
+        } else if (!message_lost) {
+            auto failed = failed_call_of(trace, f, injected);
+            failed.cause = reported_cause(s, f, failed.cause);
+            std::string const broken = broken_report(s, failed, result);
+            EXPECT_EQ(broken, "") << why << ": " << injected;
         }
     }
 }
@@ -451,6 +538,7 @@ struct targeted_fault {
     char const *words;
     char const *error;
     char const *also;
+    std::string out; // after the prompts; none where standard output is closed
     std::string err;
     int status;
 };
@@ -473,6 +561,7 @@ void expect_reported(targeted_fault const &c)
     auto const result =
         run_with_failing_call(FILECOPY, options, folder.file("trace"), c.call, c.words, c.error, 0, c.also, put_back);
     ASSERT_TRUE(result) << c.name;
+    EXPECT_EQ(result->out, c.close_output ? "" : prompts + c.out) << c.name;
     EXPECT_EQ(diagnostic(result->err), diagnostic(c.err)) << c.name;
     EXPECT_EQ(result->status, c.status) << c.name;
     EXPECT_EQ(std::filesystem::exists(folder.file("dst")), c.also != nullptr) << c.name;
@@ -488,11 +577,12 @@ TEST(filecopy_with_fallible_fdopen, an_output_stream_that_cannot_be_made_is_repo
 {
     targeted_fault const cases[] = {
         {"stream_not_made", "dst", false, "fcntl", "(flags O_WRONLY", "ENOMEM", nullptr,
-         "filecopy: dst: Cannot allocate memory\n", 2},
+         "Can't open dst for writing.\n", "filecopy: dst: Cannot allocate memory\n", 2},
         {"stream_not_made_nor_file_removed", "dst", false, "fcntl", "(flags O_WRONLY", "ENOMEM", "unlink",
+         "Can't open dst for writing.\n",
          "filecopy: dst: Cannot allocate memory\nfilecopy: dst: cannot remove it again: Input/output error\n", 2},
         {"stream_not_made_over_an_existing_file", "old", false, "fcntl", "(flags O_WRONLY", "ENOMEM", nullptr,
-         "filecopy: old: Cannot allocate memory\n", 2},
+         "Can't open old for writing.\n", "filecopy: old: Cannot allocate memory\n", 2},
     };
     for (auto const &c : cases)
         expect_reported(c);
@@ -503,10 +593,10 @@ TEST(filecopy_with_fallible_fdopen, an_output_stream_that_cannot_be_made_is_repo
 TEST(filecopy, a_source_that_cannot_be_made_ready_is_reported)
 {
     targeted_fault const cases[] = {
-        {"mode_not_read", "dst", false, "fcntl", "O_NONBLOCK", "ENOMEM", nullptr,
+        {"mode_not_read", "dst", false, "fcntl", "O_NONBLOCK", "ENOMEM", nullptr, "Can't open src for reading.\n",
          "filecopy: src: Cannot allocate memory\n", 1},
-        {"not_waited_on", "dst", false, "poll,ppoll", "", "ENOMEM", nullptr, "filecopy: src: Cannot allocate memory\n",
-         1},
+        {"not_waited_on", "dst", false, "poll,ppoll", "", "ENOMEM", nullptr, "Can't open src for reading.\n",
+         "filecopy: src: Cannot allocate memory\n", 1},
     };
     for (auto const &c : cases)
         expect_reported(c);
@@ -563,7 +653,7 @@ TEST(filecopy, a_source_swapped_for_the_fifo_of_the_names_is_refused_without_wai
 // opened.
 TEST(filecopy, a_closed_standard_stream_that_cannot_be_kept_from_the_files_is_reported)
 {
-    expect_reported({"null_device_not_opened", "dst", true, "open,openat", "\"/dev/null\"", "EMFILE", nullptr,
+    expect_reported({"null_device_not_opened", "dst", true, "open,openat", "\"/dev/null\"", "EMFILE", nullptr, "",
                      "filecopy: a closed standard stream cannot be kept from the files: Too many open files\n", 2});
 }
 

@@ -83,7 +83,7 @@ void make_fixture(std::string const &folder)
 // named first; a reader, where it is named second alone. What the reader
 // read is in read_bytes once it is stopped.
 class fifo_end {
-  public:
+public:
     fifo_end(std::string path, bool writes) : path_(std::move(path))
     {
         if (writes) {
@@ -104,7 +104,7 @@ class fifo_end {
     }
     ~fifo_end() { stop(); }
 
-  private:
+private:
     void write_when_read()
     {
         // A reader that leaves makes a write fail, not end the test.
@@ -220,25 +220,23 @@ rc::Gen<std::string> name_part()
         rc::gen::element<std::string>("a", "o", "u", "t", "n", "1", "_", ".", "-", "%s", "\x1a", std::string(1, '\0'),
                                       "\r", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xef\xbf\xbd"),
         rc::gen::map(rc::gen::inRange(0x80, 0x100), [](int byte) { return std::string(1, static_cast<char>(byte)); }),
-        rc::gen::map(rc::gen::elementOf(std::vector<std::string>{"src", "old", "ou", "empty", "caf\xc3\xa9", "sub",
-                                                                 "sub/inner", "sym", "to_old", "nowhere", ".", "fifo",
-                                                                 "hard"}),
-                     [](std::string name) { return name; }));
+        rc::gen::map(
+            rc::gen::elementOf(std::vector<std::string>{"src", "old", "ou", "empty", "caf\xc3\xa9", "sub", "sub/inner",
+                                                        "sym", "to_old", "nowhere", ".", "fifo", "hard"}),
+            [](std::string name) { return name; }));
 }
 
-std::vector<std::string> const fixture_names = {"src",     "old",     "ou",        "empty",     "caf\xc3\xa9",
-                                                long_name, "sub",     "sub/inner", "sub/new",   "sym",
-                                                "to_old",  "nowhere", "new",       ".",         "fifo",
-                                                "to_fifo", "hard",    "./src",     "sub/../old"};
+std::vector<std::string> const fixture_names = {
+    "src",    "old",     "ou",  "empty", "caf\xc3\xa9", long_name, "sub",  "sub/inner", "sub/new",   "sym",
+    "to_old", "nowhere", "new", ".",     "fifo",        "to_fifo", "hard", "./src",     "sub/../old"};
 
 // Bytes that are no UTF-8: a continuation byte alone, a lead byte with too
 // few after it (of each width), an overlong form, a surrogate, and bytes
 // that never begin a character.
 rc::Gen<std::string> not_utf8()
 {
-    return rc::gen::element<std::string>("\x80", "\xbf", "\xc3", "\xe2\x82", "\xf0\x9f\x98", "\xc0\xaf",
-                                         "\xc1\xbf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf5",
-                                         "\xfe", "\xff");
+    return rc::gen::element<std::string>("\x80", "\xbf", "\xc3", "\xe2\x82", "\xf0\x9f\x98", "\xc0\xaf", "\xc1\xbf",
+                                         "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf5", "\xfe", "\xff");
 }
 
 rc::Gen<std::string> name()
@@ -391,8 +389,10 @@ std::string broken_copy(copy_run const &r)
     std::string const output = resolved(r.folder, r.names[1]);
     if (r.before.count(source) == 0 || r.after.count(output) == 0)
         return "it copied a file that is not there, or into one that is not there";
-    std::string const source_bytes = source == fifo ? fifo_bytes : r.before.at(source);
-    std::string const output_bytes = output == fifo ? r.fifo_read : r.after.at(output);
+    // The FIFO's bytes are those that its far end wrote or read.
+    bool const has_fifo = r.before.at(source) == "(fifo)" || r.after.at(output) == "(fifo)";
+    std::string const source_bytes = has_fifo && source == fifo ? fifo_bytes : r.before.at(source);
+    std::string const output_bytes = has_fifo && output == fifo ? r.fifo_read : r.after.at(output);
     if (output_bytes != source_bytes)
         return "the file named second does not hold the bytes of the file named first";
     // The output's other names changed with it.
@@ -453,8 +453,8 @@ TEST(filecopy, takes_any_names_whole_or_refuses_them)
 
             auto const result = run(FILECOPY, options);
             std::string const fifo_read = far_end ? far_end->stop() : "";
-            std::string const broken = broken_rule(
-                {folder.path(), words, result, before, folder_contents(folder.path()), fifo_read});
+            std::string const broken =
+                broken_rule({folder.path(), words, result, before, folder_contents(folder.path()), fifo_read});
             if (!broken.empty()) {
                 // Said at once, as well: a run that fails only now and then
                 // is not seen again when RapidCheck shrinks its input.

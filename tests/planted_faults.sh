@@ -71,6 +71,12 @@ faults=(
   'filecopy leaves a FIFO source non-blocking, and a pausing writer cuts the copy'
   'filecopy_test=*fifo_whose_writer_pauses*'
 
+  charcopy/filecopy.cpp
+  '        say_why(source_name, cause);'
+  '        say_why(output_name, cause);'
+  'filecopy names the output as the file that a failed read concerns'
+  "${injected}filecopy*"
+
   numberreport/numberreport.cpp
   '    int const numbers_read = std::scanf("%f", &base_value);'
   '    double wide = 0; int const numbers_read = std::scanf("%lf", &wide); base_value = static_cast<float>(wide);'
