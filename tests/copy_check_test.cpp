@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Windows: files with no index cannot be told apart, but devices,
         // on which nothing is truncated or read back.
         identity_case{"no_index_files", no_index(regular), file_id(7, 1, 0), one_file::unknown},
+        // A file without an index on a volume that is told, against a told
+        // one on another volume: the other volume does not tell them apart.
+        identity_case{"no_index_on_a_told_volume", {regular, 0, 0, 9, {}}, file_index(7, 5), one_file::unknown},
         identity_case{"no_index_pipes", no_index(pipe), no_index(pipe), one_file::unknown},
         identity_case{"no_index_devices", no_index(other), no_index(other), one_file::no},
         identity_case{"file_ids_equal", file_id(7, 1, 2), file_id(7, 1, 2), one_file::yes},
