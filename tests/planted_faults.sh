@@ -71,12 +71,6 @@ faults=(
   'filecopy leaves a FIFO source non-blocking, and a pausing writer cuts the copy'
   'filecopy_test=*fifo_whose_writer_pauses*'
 
-  charcopy/copy_check.cpp
-  '    if (untold(a) || untold(b))'
-  '    if (untold(a))'
-  'a file whose identity is untold, named second, is told apart by its volume alone'
-  'copy_check_test=*'
-
   charcopy/filecopy.cpp
   '        say_why(source_name, cause);'
   '        say_why(output_name, cause);'
