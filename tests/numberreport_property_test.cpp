@@ -115,6 +115,29 @@ std::string broken_rule(std::string const &typed, run_result const &result, std:
     return "";
 }
 
+// Types typed into numberreport, within a property: it fails where a rule
+// is broken, and tags the case with the class of the departure it is in.
+void check_typed(std::string const &typed)
+{
+    RC_LOG() << command_line(command(NUMBERREPORT), typed, false) << "\n";
+    int status = 0;
+    std::string const expected = by_the_letter(typed, status);
+    auto const result = run(NUMBERREPORT, {.input = typed, .time_limit = std::chrono::seconds(30)});
+    std::string const broken = broken_rule(typed, result, expected, status);
+    if (!broken.empty()) {
+        // Said at once, as well: a run that fails only now and then is not
+        // seen again when RapidCheck shrinks its input.
+        std::cerr << broken << ": " << command_line(command(NUMBERREPORT), typed, false) << "\nstatus " << result.status
+                  << ", output:\n"
+                  << result.out << "error:\n"
+                  << result.err << "by the letter, status " << status << ":\n"
+                  << expected;
+        RC_FAIL(broken);
+    }
+    if (auto const *departure = scanf_departure_of(typed))
+        RC_TAG(departure->name);
+}
+
 TEST(numberreport, reads_a_number_as_the_letter_of_c_or_as_its_c_library_departs)
 {
     check_property(
@@ -123,24 +146,7 @@ TEST(numberreport, reads_a_number_as_the_letter_of_c_or_as_its_c_library_departs
             std::string typed = *rc::gen::element<std::string>("", " ", "\n\t ");
             for (auto const &part : parts)
                 typed += part;
-            RC_LOG() << command_line(command(NUMBERREPORT), typed, false) << "\n";
-
-            int status = 0;
-            std::string const expected = by_the_letter(typed, status);
-            auto const result = run(NUMBERREPORT, {.input = typed, .time_limit = std::chrono::seconds(30)});
-            std::string const broken = broken_rule(typed, result, expected, status);
-            if (!broken.empty()) {
-                // Said at once, as well: a run that fails only now and then
-                // is not seen again when RapidCheck shrinks its input.
-                std::cerr << broken << ": " << command_line(command(NUMBERREPORT), typed, false) << "\nstatus "
-                          << result.status << ", output:\n"
-                          << result.out << "error:\n"
-                          << result.err << "by the letter, status " << status << ":\n"
-                          << expected;
-                RC_FAIL(broken);
-            }
-            if (auto const *departure = scanf_departure_of(typed))
-                RC_TAG(departure->name);
+            check_typed(typed);
         },
         300, 100);
 }
@@ -203,26 +209,7 @@ rc::Gen<std::string> a_text_near_a_tie()
 
 TEST(numberreport, reads_a_number_near_a_tie_between_floats_as_the_letter_of_c_rounds_it)
 {
-    check_property(
-        [] {
-            std::string const typed = *a_text_near_a_tie();
-            RC_LOG() << command_line(command(NUMBERREPORT), typed, false) << "\n";
-            int status = 0;
-            std::string const expected = by_the_letter(typed, status);
-            auto const result = run(NUMBERREPORT, {.input = typed, .time_limit = std::chrono::seconds(30)});
-            std::string const broken = broken_rule(typed, result, expected, status);
-            if (!broken.empty()) {
-                std::cerr << broken << ": " << command_line(command(NUMBERREPORT), typed, false) << "\nstatus "
-                          << result.status << ", output:\n"
-                          << result.out << "error:\n"
-                          << result.err << "by the letter:\n"
-                          << expected;
-                RC_FAIL(broken);
-            }
-            if (auto const *departure = scanf_departure_of(typed))
-                RC_TAG(departure->name);
-        },
-        300, 100);
+    check_property([] { check_typed(*a_text_near_a_tie()); }, 300, 100);
 }
 
 // Each row of the table holds where it says: its example departs from the
