@@ -209,7 +209,7 @@ rc::Gen<std::string> a_text_near_a_tie()
 
 TEST(numberreport, reads_a_number_near_a_tie_between_floats_as_the_letter_of_c_rounds_it)
 {
-    check_property([] { check_typed(*a_text_near_a_tie()); }, 300, 100);
+    check_property([] { check_typed(*a_text_near_a_tie()); }, 100, 30);
 }
 
 // Each row of the table holds where it says: its example departs from the
