@@ -204,7 +204,7 @@ failed_call failed_call_of(std::string const &trace_path, fault const &f, std::s
         std::string const call = line.substr(0, line.find('('));
         if (call == f.call && ++counts[call] == f.occurrence)
             break;
-        if (std::smatch m; std::regex_match(line, m, opened))
+        if (std::smatch m; line.starts_with("open") && std::regex_match(line, m, opened))
             files[m[4].str()] = m[3].str();
     }
     failed_call found;

@@ -358,8 +358,10 @@ std::string broken_refusal(copy_run const &r)
         std::string const cause = cause_of(r.folder, opened);
         if (!cause.empty() && diagnostic(r.result.err) != diagnostic(cause))
             return "standard error does not give the cause: " + cause;
-        if (!opened.empty() && (!r.result.err.starts_with("filecopy: " + opened + ": ") ||
-                                !r.result.err.ends_with("\n") || r.result.err.size() <= opened.size() + 13))
+        // "filecopy: NAME: " and a cause, on one line.
+        std::string const named = "filecopy: " + opened + ": ";
+        if (!opened.empty() && (!r.result.err.starts_with(named) || !r.result.err.ends_with("\n") ||
+                                r.result.err.size() <= named.size() + 1))
             return "standard error does not name the file and its cause";
         return "";
     }
@@ -390,9 +392,8 @@ std::string broken_copy(copy_run const &r)
     if (r.before.count(source) == 0 || r.after.count(output) == 0)
         return "it copied a file that is not there, or into one that is not there";
     // The FIFO's bytes are those that its far end wrote or read.
-    bool const has_fifo = r.before.at(source) == "(fifo)" || r.after.at(output) == "(fifo)";
-    std::string const source_bytes = has_fifo && source == fifo ? fifo_bytes : r.before.at(source);
-    std::string const output_bytes = has_fifo && output == fifo ? r.fifo_read : r.after.at(output);
+    std::string const source_bytes = r.before.at(source) == "(fifo)" ? fifo_bytes : r.before.at(source);
+    std::string const output_bytes = r.after.at(output) == "(fifo)" ? r.fifo_read : r.after.at(output);
     if (output_bytes != source_bytes)
         return "the file named second does not hold the bytes of the file named first";
     // The output's other names changed with it.

@@ -121,6 +121,10 @@ demo_without_warnings() {
   return $status
 }
 
+# The README's install line for the tests, which the first system and the
+# third run.
+tests_line=$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' "$source_dir/README.md")
+
 cd "$work"
 for release in $releases; do
   echo "== $release"
@@ -131,7 +135,6 @@ for release in $releases; do
     # The README's lines, in its order.
     system=readme-$release
     install_line=$(grep -m1 -x 'apt-get update && apt-get install -y cmake ninja-build g++' "$source_dir/README.md")
-    tests_line=$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' "$source_dir/README.md")
     step readme_install_line readme_line "$system" "$install_line"
     step readme_demo demo_without_warnings "$system"
     step readme_tests_install_line readme_line "$system" "$tests_line"
@@ -161,8 +164,7 @@ g++ clang cmake ninja-build libgtest-dev libbenchmark-dev valgrind clang-format 
     # The README's tests line, then the packages of each further use.
     packages=$(sed -n '/^| to run | add |$/,/^$/p' "$source_dir/README.md" | awk -F'|' 'NR > 2 { print $3 }' |
       sed -nE 's/^[^`]*`([^`]+)`.*/\1/p' | tr '\n' ' ')
-    step docs_install_lines in_system "$system" "$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' \
-"$source_dir/README.md") $packages" &&
+    step docs_install_lines in_system "$system" "$tests_line $packages" &&
       step docs_package_to_verify in_system "$system" "git clone -q . /root/elsewhere && cd /root/elsewhere && \
 cmake --preset demo >/dev/null && cmake --build build >/dev/null && cpack --config build/CPackConfig.cmake -B packages -G DEB \
 >/dev/null && cp packages/consoleprograms_1.0.0_amd64.deb /root/consoleprograms/"

@@ -163,8 +163,9 @@ build_for() {
 }
 
 # Runs each selection of a group against its unchanged copy, keeping the
-# names of the tests that passed in the folder passed, a file a selection;
-# fails, with the output, where one fails or selects no test.
+# names of the tests that passed in a file a selection, which the caller's
+# passed (selection to file) names; fails, with the output, where one fails
+# or selects no test.
 baseline() {
   local dir=$work/$1 selection n=0
   shift
@@ -174,17 +175,15 @@ baseline() {
     n=$((n + 1))
     tests_of "$selection" >"$dir/passed/$n" || { echo "its tests select none: $selection"; return 1; }
     run_tests "$selection" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
-    printf '%s\n' "$selection" >"$dir/passed/$n.selection"
+    passed[$selection]=$dir/passed/$n
   done
 }
-
-# The file of the names of a selection's tests that passed unchanged.
-passed_of() { grep -lxF -- "$2" "$work/$1"/passed/*.selection | sed 's/\.selection$//'; }
 
 # Plants the faults of a group one at a time, writing a line for each, and
 # the counts caught, survived and not planted to the file counts.
 plant() {
   local group=$1 dir=$work/$1 caught=0 survived=0 missed=0 selections=() i why
+  local -A passed=()
   for ((i = 4; i < ${#faults[@]}; i += 5)); do
     [ "$(group_of "${faults[i]}")" = "$group" ] && selections+=("${faults[i]}")
   done
@@ -221,7 +220,7 @@ plant() {
     elif run_tests "$tests" --gtest_fail_fast >"$dir.log" 2>&1; then
       echo "SURVIVED     $what"
       survived=$((survived + 1))
-    elif named=$(failed_in "$dir.log" | grep -xF -f "$(passed_of "$group" "$tests")" | head -n 1) && [ -n "$named" ]; then
+    elif named=$(failed_in "$dir.log" | grep -xF -f "${passed[$tests]}" | head -n 1) && [ -n "$named" ]; then
       echo "caught       $what: $named"
       caught=$((caught + 1))
     else

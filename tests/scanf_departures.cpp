@@ -55,7 +55,7 @@ bool near_a_least_tie(std::string const &number)
 bool rounds_to_zero(std::string const &number)
 {
     std::smatch digits;
-    std::regex const mantissa(R"(-0[xX]([[:xdigit:]]*\.?[[:xdigit:]]*))");
+    static std::regex const mantissa(R"(-0[xX]([[:xdigit:]]*\.?[[:xdigit:]]*))");
     return std::strtof(number.c_str(), nullptr) == 0.0f && std::regex_search(number, digits, mantissa) &&
            digits[1].str().find_first_not_of("0.") != std::string::npos;
 }
