@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Plants each fault of tests/planted_faults.sh, one at a time, in a scratch
-# copy of the sources, builds the programs from it and runs the tests of the
-# program that the fault is planted in against them: the test programs of a
-# build tree, told where the programs are (--programs). A fault whose tests are
-# those of a cross target (win64/, win64-ucrt/, musl/) is built with that
-# target's toolchain and tested as the target's programs are (the Windows
-# ones under Wine), with the test programs of a build tree that has the
-# target among its CROSS_TARGETS. The faults of each target are planted at
-# the same time as the others, each in a scratch copy of its own.
+# Plants faults in the programs, one at a time, in a scratch copy of the
+# sources, builds the programs from it and runs the tests of the program
+# that the fault is planted in against them: the test programs of a build
+# tree, told where the programs are (--programs), or, for a unit test built
+# from the programs' code, the same test built from the copy. A fault whose
+# tests are those of a cross target (win64/, win64-ucrt/, musl/) is built
+# with that target's toolchain and tested as the target's programs are (the
+# Windows ones under Wine), with the test programs of a build tree that has
+# the target among its CROSS_TARGETS. The faults of each target are planted
+# at the same time as the others, each in a scratch copy of its own.
+#
+# The faults: those written by hand in tests/planted_faults.sh, each a
+# regression that a test once missed; with --generated all, instead, every
+# fault of tests/generated_faults.sh (the standard kinds over every line of
+# the programs); with --generated N, the hand-written ones and N of the
+# generated ones, sampled by the commit.
 #
 # Before the faults, each selection of tests must pass against the unchanged
 # copy, in the same run: a fault is caught only when a test of its selection
@@ -17,22 +24,26 @@
 # reason (a line of the table that no longer matches the code, a fault that
 # does not build, a target that cannot be built or run here, a group whose
 # planting ended before its last fault), and fails unless every fault was
-# planted and caught. With --only TEXT, only the faults whose description
-# holds TEXT are planted (one fault alone, while mending it or its tests).
+# planted and caught. A generated fault may instead survive as an
+# equivalent of the program, where tests/equivalent_faults.sh says why no
+# input can tell it apart; one that does not build is counted as such. With
+# --only TEXT, only the faults whose description holds TEXT are planted (one
+# fault alone, while mending it or its tests).
 #
-#   mutation_check.sh [--only TEXT] BUILD_DIR
+#   mutation_check.sh [--only TEXT] [--generated all|N] BUILD_DIR
 set -uo pipefail
 
-only=
+only= generated=
 while (($# > 1)); do
   case $1 in
   --only) only=$2 && shift ;;
+  --generated) generated=$2 && shift ;;
   *) break ;;
   esac
   shift
 done
-if (($# != 1)); then
-  echo "usage: $0 [--only TEXT] BUILD_DIR" >&2
+if (($# != 1)) || ! [[ -z $generated || $generated == all || $generated =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: $0 [--only TEXT] [--generated all|N] BUILD_DIR" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,17 +54,50 @@ work=$(mktemp -d)
 # The programs, as the build records them.
 mapfile -t programs <"$build_dir/programs"
 
-# The faults: tests/planted_faults.sh sets injected and faults.
-# shellcheck source=planted_faults.sh
-. "$source_dir/tests/planted_faults.sh"
+# Whether a test program links code of the programs' own (a unit test), as
+# the build tree links it: such a test is built from the scratch copy.
+links_program_code() {
+  ninja -C "$build_dir" -t query "tests/$1" | grep -E '^ +\| [a-z_]+/lib[a-z_]+\.a$' | grep -qv ' tests/'
+}
 
-# Each program has faults that its own tests must catch.
-for program in "${programs[@]}"; do
-  for ((i = 4; i < ${#faults[@]}; i += 5)); do
-    [[ ${faults[i]} =~ ^([a-z0-9-]+/)?${program}_test= ]] && continue 2
+# The faults: tests/planted_faults.sh sets injected and faults;
+# tests/generated_faults.sh sets faults and unplanted;
+# tests/equivalent_faults.sh sets equivalents.
+faults=() unplanted=()
+if [ "$generated" != all ]; then
+  # shellcheck source=planted_faults.sh
+  . "$source_dir/tests/planted_faults.sh"
+  # Each program has faults that its own tests must catch.
+  for program in "${programs[@]}"; do
+    for ((i = 4; i < ${#faults[@]}; i += 5)); do
+      [[ ${faults[i]} =~ ^([a-z0-9-]+/)?${program}_test= ]] && continue 2
+    done
+    echo "mutation_check: no fault is planted for the tests of $program (${program}_test)" >&2
+    exit 1
   done
-  echo "mutation_check: no fault is planted for the tests of $program (${program}_test)" >&2
-  exit 1
+fi
+if [ -n "$generated" ]; then
+  planted=("${faults[@]}")
+  # shellcheck source=generated_faults.sh
+  . "$source_dir/tests/generated_faults.sh"
+  if [ "$generated" != all ]; then
+    # The sample: the generated faults in the order of a checksum of the
+    # commit and their description, the first N.
+    commit=$(git -C "$source_dir" rev-parse HEAD 2>/dev/null || echo "no commit")
+    mapfile -t order < <(for ((i = 0; i < ${#faults[@]}; i += 5)); do
+      echo "$(printf '%s %s' "$commit" "${faults[i + 3]}" | cksum | cut -d ' ' -f 1) $i"
+    done | sort -n | head -n "$generated" | cut -d ' ' -f 2)
+    echo "mutation_check: $((${#faults[@]} / 5)) faults generated; ${#order[@]} sampled by commit $commit"
+    sample=()
+    for i in "${order[@]}"; do sample+=("${faults[@]:i:5}"); done
+    faults=("${planted[@]}" "${sample[@]}") unplanted=()
+  fi
+fi
+# shellcheck source=equivalent_faults.sh
+. "$source_dir/tests/equivalent_faults.sh"
+declare -A equivalent=()
+for ((i = 0; i < ${#equivalents[@]}; i += 4)); do
+  equivalent["${equivalents[i]}|${equivalents[i + 1]}|${equivalents[i + 2]}"]=${equivalents[i + 3]}
 done
 
 if [ -n "$only" ]; then
@@ -106,13 +150,15 @@ unavailable() {
 }
 
 # Prepares a group's copy and builds its programs (the stand-ins of the
-# tests of a cross target are built by the first fault that needs them).
+# tests of a cross target, and the unit tests natively, are built by the
+# first fault that needs them). A fault is a program as it builds, with
+# warnings or without.
 prepare() {
-  local group=$1 dir=$work/$1 flags=(-DBUILD_TESTING=OFF)
+  local group=$1 dir=$work/$1 flags=(-DBUILD_TESTING=ON)
   mkdir -p "$dir/src"
   tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
-  [ "$group" = native ] || flags=(-DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
-  cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  [ "$group" = native ] || flags=(-DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
+  cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
     "${flags[@]}" && cmake --build "$dir/build" --target "${programs[@]}" ||
     return 1
   if is_windows "$group"; then
@@ -121,7 +167,7 @@ prepare() {
 }
 
 # Runs the tests of a selection, with more GoogleTest flags; fails when one
-# fails.
+# fails (at the first, with --gtest_fail_fast).
 run_tests() {
   local status=0 test program filter group
   for test in $1; do
@@ -130,8 +176,13 @@ run_tests() {
     # Less the tests that cannot apply to the group's programs, as the build
     # registers them.
     filter+=$(<"$tests_dir/not_registered_$group")
+    local path=$tests_dir/$program
+    [ "$group" = native ] && links_program_code "$program" && path=$work/native/build/tests/$program
     # shellcheck disable=SC2046 # the flags are words
-    "$tests_dir/$program" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" $(runner_flags "$group") || status=1
+    "$path" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" $(runner_flags "$group") || {
+      status=1
+      [[ " ${*:2} " == *" --gtest_fail_fast "* ]] && break
+    }
   done
   return $status
 }
@@ -150,40 +201,58 @@ tests_of() {
 # The tests that a run's output names as failed.
 failed_in() { sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\).*/\1/p' "$1" | sort -u; }
 
-# Builds the programs that the selection tests; for a cross target, the
-# stand-ins of the tests only where it needs them.
+# Builds the programs that the selection tests, and natively its unit
+# tests; for a cross target, the stand-ins of the tests only where it needs
+# them.
 build_for() {
-  local group
+  local group test units=()
   group=$(group_of "$1")
-  if [ "$group" = native ] || [[ $1 == */windows_test* ]]; then
+  if [ "$group" = native ]; then
+    for test in $1; do
+      links_program_code "${test%%=*}" && units+=("${test%%=*}")
+    done
+    cmake --build "$work/$group/build" --target "${programs[@]}" "${units[@]}"
+  elif [[ $1 == */windows_test* ]]; then
     cmake --build "$work/$group/build"
   else
     cmake --build "$work/$group/build" --target "${programs[@]}"
   fi
 }
 
-# Runs each selection of a group against its unchanged copy, keeping the
-# names of the tests that passed in a file a selection, which the caller's
-# passed (selection to file) names; fails, with the output, where one fails
-# or selects no test.
+# Runs each test program of the selections of a group (each word of them)
+# once against its unchanged copy, keeping the names of the tests that
+# passed in a file a word, which the caller's passed (word to file) names,
+# and how long it took in microseconds, in the caller's took; fails, with
+# the output, where one fails or selects no test.
 baseline() {
-  local dir=$work/$1 selection n=0
+  local dir=$work/$1 word n=0 start
   shift
   mkdir -p "$dir/passed"
   build_for "$(printf '%s\n' "$@")" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
-  for selection; do
+  for word in $(printf '%s\n' "$@" | tr ' ' '\n' | sort -u); do
     n=$((n + 1))
-    tests_of "$selection" >"$dir/passed/$n" || { echo "its tests select none: $selection"; return 1; }
-    run_tests "$selection" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
-    passed[$selection]=$dir/passed/$n
+    tests_of "$word" >"$dir/passed/$n" || { echo "its tests select none: $word"; return 1; }
+    start=$EPOCHREALTIME
+    run_tests "$word" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
+    took[$word]=$((${EPOCHREALTIME//[.,]/} - ${start//[.,]/}))
+    passed[$word]=$dir/passed/$n
   done
 }
 
+# A selection's words, the quickest first, so that a fault is caught soon.
+quickest_first() {
+  local word
+  for word in $1; do echo "${took[$word]} $word"; done | sort -n | cut -d ' ' -f 2 | paste -sd ' '
+}
+
 # Plants the faults of a group one at a time, writing a line for each, and
-# the counts caught, survived and not planted to the file counts.
+# a verdict for each to the file verdicts: caught, equivalent, unbuilt (a
+# generated fault that does not build), survived, listed (an equivalent
+# that a test told apart) or missed (not planted), then its file.
 plant() {
-  local group=$1 dir=$work/$1 caught=0 survived=0 missed=0 selections=() i why
-  local -A passed=()
+  local group=$1 dir=$work/$1 selections=() i why
+  local -A passed=() took=()
+  : >"$dir/verdicts"
   for ((i = 4; i < ${#faults[@]}; i += 5)); do
     [ "$(group_of "${faults[i]}")" = "$group" ] && selections+=("${faults[i]}")
   done
@@ -199,59 +268,111 @@ plant() {
   for ((i = 0; i < ${#faults[@]}; i += 5)); do
     local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]} tests=${faults[i + 4]}
     [ "$(group_of "$tests")" = "$group" ] || continue
-    if [ -n "$why" ]; then
-      echo "NOT PLANTED  $what: $why"
-      missed=$((missed + 1))
-      continue
-    fi
-    local path=$dir/src/$file count text named
+    local source=${file%:*} verdict
+    verdict=$(plant_one) || true
+    echo "$verdict $source" >>"$dir/verdicts"
+  done
+}
+
+# Plants the fault of plant's locals, runs its tests and puts the file back;
+# prints a line, and writes its verdict to standard output's last line.
+plant_one() {
+  local path=$dir/src/$source number=${file##*:} count named reason word
+  reason=${equivalent["$source|$line|$changed"]-}
+  if [ -n "$why" ]; then
+    echo "NOT PLANTED  $what: $why" >&2 && echo missed
+    return
+  fi
+  if [ "$number" = "$file" ]; then
     count=$(grep -cxF -- "$line" "$path")
     if [ "$count" != 1 ]; then
-      echo "NOT PLANTED  $what: the line is in $file $count times, not once: $line"
-      missed=$((missed + 1))
-      continue
+      echo "NOT PLANTED  $what: the line is in $source $count times, not once: $line" >&2 && echo missed
+      return
     fi
-    cp "$path" "$dir/original"
-    text=$(<"$path")
-    printf '%s\n' "${text/"$line"/"$changed"}" >"$path"
-    if ! build_for "$tests" >"$dir.log" 2>&1; then
-      echo "NOT PLANTED  $what: it does not build"
-      missed=$((missed + 1))
-    elif run_tests "$tests" --gtest_fail_fast >"$dir.log" 2>&1; then
-      echo "SURVIVED     $what"
-      survived=$((survived + 1))
-    elif named=$(failed_in "$dir.log" | grep -xF -f "${passed[$tests]}" | head -n 1) && [ -n "$named" ]; then
-      echo "caught       $what: $named"
-      caught=$((caught + 1))
+    number=$(grep -nxF -- "$line" "$path" | cut -d : -f 1)
+  elif [ "$(sed -n "${number}p" "$path")" != "$line" ]; then
+    echo "NOT PLANTED  $what: line $number of $source is not: $line" >&2 && echo missed
+    return
+  fi
+  cp "$path" "$dir/original"
+  changed=$changed awk -v n="$number" 'NR == n { print ENVIRON["changed"]; next } 1' "$dir/original" >"$path"
+  if ! build_for "$tests" >"$dir.log" 2>&1; then
+    if [ "$number" = "${file##*:}" ]; then
+      echo "not built    $what" >&2 && echo unbuilt
     else
-      echo "SURVIVED     $what: its tests failed, but none of them by name:"
-      tail -n 20 "$dir.log"
-      survived=$((survived + 1))
+      echo "NOT PLANTED  $what: it does not build" >&2 && echo missed
     fi
-    # Built again by the next fault's build, which finds the file newer.
-    cp "$dir/original" "$path"
-  done
-  echo "$caught $survived $missed" >"$dir/counts"
+  elif run_tests "$(quickest_first "$tests")" --gtest_fail_fast >"$dir.log" 2>&1; then
+    if [ -n "$reason" ]; then
+      echo "equivalent   $what: $reason" >&2 && echo equivalent
+    else
+      echo "SURVIVED     $what" >&2
+      printf '  to list it as equivalent:\n  %q\n  %q\n  %q\n' "$source" "$line" "$changed" >&2
+      echo survived
+    fi
+  elif named=$(failed_in "$dir.log" | grep -xF -f <(for word in $tests; do cat "${passed[$word]}"; done) | head -n 1) &&
+    [ -n "$named" ]; then
+    if [ -n "$reason" ]; then
+      echo "LISTED       $what: listed as equivalent, but $named tells it apart" >&2 && echo listed
+    else
+      echo "caught       $what: $named" >&2 && echo caught
+    fi
+  else
+    echo "SURVIVED     $what: its tests failed, but none of them by name:" >&2
+    tail -n 20 "$dir.log" >&2
+    echo survived
+  fi
+  # Built again by the next fault's build, which finds the file newer.
+  cp "$dir/original" "$path"
 }
 
 groups=$(for ((i = 4; i < ${#faults[@]}; i += 5)); do group_of "${faults[i]}"; done | sort -u)
 for group in $groups; do
   mkdir "$work/$group"
-  plant "$group" >"$work/$group.out" &
+  plant "$group" >"$work/$group.out" 2>&1 &
 done
 wait
-total=$((${#faults[@]} / 5)) caught=0 survived=0 missed=0
+total=$((${#faults[@]} / 5))
 for group in $groups; do
   cat "$work/$group.out"
-  if ! read -r c s m 2>/dev/null <"$work/$group/counts"; then
-    c=0 s=0 m=$(for ((i = 4; i < ${#faults[@]}; i += 5)); do group_of "${faults[i]}"; done | grep -cx "$group")
-    echo "NOT PLANTED  $m faults of $group: its planting ended before its last fault"
+  planted_here=$(for ((i = 4; i < ${#faults[@]}; i += 5)); do group_of "${faults[i]}"; done | grep -cx "$group")
+  ended=$(wc -l <"$work/$group/verdicts")
+  if ((ended < planted_here)); then
+    echo "NOT PLANTED  $((planted_here - ended)) faults of $group: its planting ended before its last fault"
+    for ((i = ended; i < planted_here; i++)); do echo "missed $group" >>"$work/$group/verdicts"; done
   fi
-  caught=$((caught + c)) survived=$((survived + s)) missed=$((missed + m))
 done
+for line in "${unplanted[@]}"; do echo "NOT PLANTED  $line"; done
 
-echo "mutation_check: $total faults: $((caught + survived)) planted, $caught caught, $survived survived, $missed not planted"
-if ((caught != total || caught + survived + missed != total)); then
-  echo "mutation_check: caught ($caught) is not every fault ($total)"
-  exit 1
+# The counts, by source and in all; a fault is accounted for when caught,
+# equivalent or not built, and every one must be.
+count() { grep -c "^$1 " "$2"; }
+cat "$work"/*/verdicts >"$work/verdicts"
+for source in $(cut -d ' ' -f 2 "$work/verdicts" | sort -u); do
+  grep " $source\$" "$work/verdicts" >"$work/of_source"
+  echo "mutation_check: $source ($(for group in $groups; do grep -qx "[a-z]* $source" "$work/$group/verdicts" && echo "$group"; done | paste -sd ' ')):" \
+    "$(wc -l <"$work/of_source") faults, $(count caught "$work/of_source") caught, $(count equivalent "$work/of_source") equivalent," \
+    "$(count unbuilt "$work/of_source") not built, $(count survived "$work/of_source") survived"
+done
+caught=$(count caught "$work/verdicts") equivalent=$(count equivalent "$work/verdicts")
+unbuilt=$(count unbuilt "$work/verdicts") survived=$(count survived "$work/verdicts")
+listed=$(count listed "$work/verdicts") missed=$(($(count missed "$work/verdicts") + ${#unplanted[@]}))
+echo "mutation_check: $total faults: $((total - missed)) planted, $caught caught, $equivalent equivalent," \
+  "$unbuilt not built, $survived survived, $listed listed as equivalent but told apart, $missed not planted"
+status=0
+if ((caught + equivalent + unbuilt != total || missed)); then
+  echo "mutation_check: not every fault was caught, or stands as an equivalent"
+  status=1
 fi
+# Over every generated fault, an equivalent that no longer is generated is
+# a stale line of the list.
+if [ "$generated" = all ] && [ -z "$only" ]; then
+  declare -A made=()
+  for ((i = 0; i < ${#faults[@]}; i += 5)); do made["${faults[i]%:*}|${faults[i + 1]}|${faults[i + 2]}"]=1; done
+  for key in "${!equivalent[@]}"; do
+    [ -n "${made[$key]-}" ] && continue
+    echo "mutation_check: listed as equivalent, but no longer generated: ${key//|/ | }"
+    status=1
+  done
+fi
+exit $status

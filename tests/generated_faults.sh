@@ -1,0 +1,169 @@
+# The faults that tests/mutation_check.sh --generated plants: the standard
+# kinds of fault, applied to every line of the programs' sources, one place
+# at a time. Sourced by it, with source_dir, build_dir, tests_dir and
+# programs set; sets faults, five words a fault as in planted_faults.sh,
+# except that the file is FILE:LINE, the line's number, and unplanted, a
+# line for each source that no target of the build compiles.
+#
+# Each source is planted in the first group whose programs are built from
+# it: natively, or else the first Windows target of the build (the sources
+# behind the platform interface). Its tests are every test program
+# registered for that group that runs a program built from it, or that is
+# built from it itself (the unit tests), with all their tests.
+
+# The kinds of fault, three words a kind: its name, an extended regular
+# expression, and what a match becomes (& is the match). They are tried on
+# a line with its strings, characters and comments blanked out, so that
+# they match code alone; a condition's negation and a deleted statement are
+# kinds of their own, below.
+fault_kinds=(
+  'relation swapped' ' == ' ' != '
+  'relation swapped' ' != ' ' == '
+  'bound moved' ' < ' ' <= '
+  'bound moved' ' <= ' ' < '
+  'bound moved' ' > ' ' >= '
+  'bound moved' ' >= ' ' > '
+  'logic swapped' ' && ' ' || '
+  'logic swapped' ' \|\| ' ' \&\& '
+  'constant moved' '(^|[^0-9A-Za-z_.])(0|[1-9][0-9]*|0x[0-9A-Fa-f]+)([^0-9A-Za-z_.]|$)' 'plus one'
+  'constant moved' '(^|[^0-9A-Za-z_])true([^0-9A-Za-z_]|$)' 'false'
+  'constant moved' '(^|[^0-9A-Za-z_])false([^0-9A-Za-z_]|$)' 'true'
+)
+
+# The line with strings, characters and a trailing comment blanked out, the
+# same length as the line: a match in it stands where it stands in the line.
+blanked() {
+  local line=$1 out= i c quote=
+  for ((i = 0; i < ${#line}; i++)); do
+    c=${line:i:1}
+    if [ -n "$quote" ]; then
+      if [ "$c" = '\' ]; then
+        out+=__ && i=$((i + 1))
+        continue
+      fi
+      [ "$c" = "$quote" ] && quote= && out+=$c && continue
+      out+=_
+    elif [ "$c" = '"' ] || [ "$c" = "'" ]; then
+      quote=$c && out+=$c
+    elif [ "${line:i:2}" = // ]; then
+      break
+    else
+      out+=$c
+    fi
+  done
+  printf '%s' "$out"
+}
+
+# fault FILE NUMBER LINE CHANGED KIND: one fault, with the tests of FILE,
+# described by the line it makes (the line it deletes).
+fault() {
+  local shown=$4
+  [[ $shown == *[![:space:]]* ]] || shown=$3
+  faults+=("$1:$2" "$3" "$4" "$1:$2 $5: ${shown#"${shown%%[! ]*}"}" "${tests_of_source[$1]}")
+}
+
+# A line to leave alone (blank, a brace, a directive or a comment); an if
+# or a while whose condition closes on its line (after an initializer, if it
+# has one); a declaration.
+plain_line='^[[:space:]]*(#|$|[{}]|//)'
+condition_line='^([[:space:]]*(\}[[:space:]])?(else[[:space:]])?(if|while)[[:space:]]\(([^;]*;[[:space:]])?)(.*)\)([[:space:]]\{)?$'
+declaration='^[[:space:]]*(([A-Za-z_:]+)[[:space:]]+)+(const[[:space:]]*)?[*&]?[[:space:]]*(const[[:space:]]+)?[a-z_][a-z_0-9]*[[:space:]]*(=|\[|\{|;)'
+
+# The faults of one line.
+faults_of_line() {
+  local file=$1 number=$2 line=$3 code k pattern with start rest match at before value
+  code=$(blanked "$line")
+  [[ $code =~ $plain_line ]] && return
+  for ((k = 0; k < ${#fault_kinds[@]}; k += 3)); do
+    pattern=${fault_kinds[k + 1]} start=0
+    while rest=${code:start} && [[ $rest =~ $pattern ]]; do
+      match=${BASH_REMATCH[0]} with=${fault_kinds[k + 2]}
+      before=${rest%%"$match"*}
+      at=$((start + ${#before}))
+      case $with in
+      'plus one')
+        value=${BASH_REMATCH[2]}
+        match=${BASH_REMATCH[1]}$value
+        if [[ $value == 0x* ]]; then value=$(printf '0x%X' $((value + 1))); else value=$((value + 1)); fi
+        with=${BASH_REMATCH[1]}$value ;;
+      true | false)
+        match=${match%"${BASH_REMATCH[2]}"}
+        with=${BASH_REMATCH[1]}$with ;;
+      *) with=${with//\\/} ;;
+      esac
+      fault "$file" "$number" "$line" "${line:0:at}$with${line:at+${#match}}" "${fault_kinds[k]}"
+      start=$((at + ${#match}))
+    done
+  done
+  if [[ $code =~ $condition_line ]]; then
+    local head=${BASH_REMATCH[1]} tail=${BASH_REMATCH[7]}
+    local condition=${line:${#head}:${#line}-${#head}-${#tail}-1}
+    fault "$file" "$number" "$line" "$head!($condition))$tail" 'condition negated'
+  fi
+  # A statement deleted: a whole one on its line that declares nothing.
+  local opens=${code//[^(]/} closes=${code//[^)]/}
+  if [[ $code =~ \;[[:space:]]*$ && ${#opens} == "${#closes}" && ( $code =~ ^[[:space:]]*return || ! $code =~ $declaration ) ]]; then
+    fault "$file" "$number" "$line" "${line%%[! ]*}" 'statement deleted'
+  fi
+}
+
+# What a target's build compiles a program from, a path a line.
+sources_of_program() {
+  local build=$1 program=$2
+  [ -e "$build/build.ninja" ] || return 0
+  ninja -C "$build" -t inputs "bin/$program" 2>/dev/null | grep -E "^$source_dir/[a-z_]+/[a-z_]+\.cpp\$"
+}
+
+# The test programs that CTest runs for a group.
+registered_test_programs() {
+  local group=$1 labels=(-LE "^($(ls "$tests_dir" | sed -n 's/^runner_flags_//p' | paste -sd '|'))\$")
+  [ "$group" = native ] || labels=(-L "^$group\$")
+  ctest --test-dir "$build_dir" -N -V "${labels[@]}" | sed -n "s|.*Test command: $tests_dir/\([a-z0-9_]*\)\( .*\)\{0,1\}\$|\1|p" | sort -u
+}
+
+# Whether a test program runs a program (depends on it), or is built from
+# a source (links a library of the programs', a unit test, as
+# links_program_code tells).
+runs_program() { ninja -C "$build_dir" -t query "tests/$1" | grep -qxE " +\|\| bin/$2"; }
+built_from() { links_program_code "$1" && ninja -C "$build_dir" -t inputs "tests/$1" | grep -qxF "$2"; }
+
+faults=() unplanted=()
+declare -A tests_of_source=() group_of_source=()
+# The groups: native, then the Windows targets of the build.
+fault_groups=(native $(ls "$tests_dir" | sed -n 's/^runner_flags_\(win64.*\)$/\1/p'))
+for group in "${fault_groups[@]}"; do
+  dir=$build_dir && [ "$group" = native ] || dir=$build_dir/$group
+  registered=$(registered_test_programs "$group")
+  for program in "${programs[@]}"; do
+    suffix= && [ "$group" = native ] || suffix=.exe
+    for source in $(sources_of_program "$dir" "$program$suffix"); do
+      file=${source#"$source_dir"/}
+      [ -z "${group_of_source[$file]-}" ] || [ "${group_of_source[$file]}" = "$group" ] || continue
+      group_of_source[$file]=$group
+      prefix= && [ "$group" = native ] || prefix=$group/
+      for test in $registered; do
+        [[ " ${tests_of_source[$file]-} " == *" $prefix$test=* "* ]] && continue
+        if runs_program "$test" "$program" || { [ "$group" = native ] && built_from "$test" "$source"; }; then
+          tests_of_source[$file]+="${tests_of_source[$file]:+ }$prefix$test=*"
+        fi
+      done
+    done
+  done
+done
+unset dir registered suffix prefix group program source file test
+
+# Every source of the programs' folders, planted where a group compiles it.
+for source in $(for program in "${programs[@]}"; do sources_of_program "$build_dir" "$program"; done |
+                xargs -n 1 dirname | sort -u | sed 's|$|/*.cpp|'); do
+  file=${source#"$source_dir"/}
+  if [ -z "${group_of_source[$file]-}" ]; then
+    unplanted+=("$file: no target of $build_dir compiles it")
+    continue
+  fi
+  number=0
+  while IFS= read -r line || [ -n "$line" ]; do
+    number=$((number + 1))
+    faults_of_line "$file" "$number" "$line"
+  done <"$source"
+done
+unset source file number line
