@@ -114,11 +114,14 @@ sources_of_program() {
   ninja -C "$build" -t inputs "bin/$program" 2>/dev/null | grep -E "^$source_dir/[a-z_]+/[a-z_]+\.cpp\$"
 }
 
-# The test programs that CTest runs for a group.
+# The test programs (of GoogleTest's) that CTest runs for a group.
 registered_test_programs() {
   local group=$1 labels=(-LE "^($(ls "$tests_dir" | sed -n 's/^runner_flags_//p' | paste -sd '|'))\$")
   [ "$group" = native ] || labels=(-L "^$group\$")
-  ctest --test-dir "$build_dir" -N -V "${labels[@]}" | sed -n "s|.*Test command: $tests_dir/\([a-z0-9_]*\)\( .*\)\{0,1\}\$|\1|p" | sort -u
+  ctest --test-dir "$build_dir" -N -V "${labels[@]}" | sed -n "s|.*Test command: $tests_dir/\([a-z0-9_]*\)\( .*\)\{0,1\}\$|\1|p" | sort -u |
+    while read -r test; do
+      ninja -C "$build_dir" -t query "tests/$test" | grep -q '/libgtest\.a$' && echo "$test"
+    done
 }
 
 # Whether a test program runs a program (depends on it), or is built from

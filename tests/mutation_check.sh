@@ -157,7 +157,7 @@ prepare() {
   local group=$1 dir=$work/$1 flags=(-DBUILD_TESTING=ON)
   mkdir -p "$dir/src"
   tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
-  [ "$group" = native ] || flags=(-DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
+  [ "$group" = native ] || flags=(-DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
   cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
     "${flags[@]}" && cmake --build "$dir/build" --target "${programs[@]}" ||
     return 1
