@@ -1,10 +1,14 @@
 # The cross targets (CROSS_TARGETS), as the tests see them.
 # For each cross target: what runs one of its programs here (run_<target>),
-# the flags that tell the test runner so (runner_flags_<target>), and the
-# filter of the tests that apply (filter_<target>).
+# the flags that tell the test runner so (runner_flags_<target>), the
+# filter of the tests that apply (filter_<target>), and the labels of its
+# tests (labels_<target>): its name and its kind (windows, musl,
+# architecture), which the test presets of each kind select.
 foreach(target IN LISTS CROSS_TARGETS)
   describe_cross_target(${target})
   set(system_${target} ${cross_system})
+  set(labels_${target} ${target} ${cross_kind})
+  list(REMOVE_DUPLICATES labels_${target})
   set(run_${target} ${cross_emulator})
   set(flags --programs=${cross_folder}/bin --c-library=${cross_c_library}
             --c-library-release=${cross_folder}/tests/c_library_release${cross_suffix})
@@ -49,7 +53,7 @@ foreach(target IN LISTS CROSS_TARGETS)
       set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine)
       set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine)
     endif()
-    set_property(TEST wine_session_start wine_session_stop APPEND PROPERTY LABELS ${target})
+    set_property(TEST wine_session_start wine_session_stop APPEND PROPERTY LABELS ${labels_${target}})
     set_tests_properties(${target}.package_unpacks_and_runs PROPERTIES FIXTURES_REQUIRED wine)
   elseif(cross_c_library STREQUAL "musl")
     add_test(NAME ${target}.programs_are_static COMMAND ${imports_check} static ${files})
@@ -68,5 +72,5 @@ foreach(target IN LISTS CROSS_TARGETS)
   endif()
   get_property(target_tests DIRECTORY PROPERTY TESTS)
   list(FILTER target_tests INCLUDE REGEX "^${target}\\.")
-  set_tests_properties(${target_tests} PROPERTIES LABELS ${target})
+  set_tests_properties(${target_tests} PROPERTIES LABELS "${labels_${target}}")
 endforeach()

@@ -5,11 +5,12 @@
 # except that the file is FILE:LINE, the line's number, and unplanted, a
 # line for each source that no target of the build compiles.
 #
-# Each source is planted in the first group whose programs are built from
-# it: natively, or else the first Windows target of the build (the sources
-# behind the platform interface). Its tests are every test program
-# registered for that group that runs a program built from it, or that is
-# built from it itself (the unit tests), with all their tests.
+# A fault's tests are, for each group whose programs are built from its
+# source (natively, then each cross target of the build), every test
+# program registered for that group that runs a program built from it, or
+# that is built from it itself (the unit tests natively), with all their
+# tests; the groups' selections are alternatives (" || "), tried in turn
+# while the fault survives.
 
 # The kinds of fault, three words a kind: its name, an extended regular
 # expression, and what a match becomes (& is the match). They are tried on
@@ -131,35 +132,37 @@ runs_program() { ninja -C "$build_dir" -t query "tests/$1" | grep -qxE " +\|\| b
 built_from() { links_program_code "$1" && ninja -C "$build_dir" -t inputs "tests/$1" | grep -qxF "$2"; }
 
 faults=() unplanted=()
-declare -A tests_of_source=() group_of_source=()
-# The groups: native, then the Windows targets of the build.
-fault_groups=(native $(ls "$tests_dir" | sed -n 's/^runner_flags_\(win64.*\)$/\1/p'))
+declare -A tests_of_source=() selections=()
+# The groups: native, then the cross targets of the build.
+fault_groups=(native $(ls "$tests_dir" | sed -n 's/^runner_flags_//p'))
 for group in "${fault_groups[@]}"; do
   dir=$build_dir && [ "$group" = native ] || dir=$build_dir/$group
   registered=$(registered_test_programs "$group")
+  prefix= && [ "$group" = native ] || prefix=$group/
+  suffix= && ! is_windows "$group" || suffix=.exe
+  selections=()
   for program in "${programs[@]}"; do
-    suffix= && [ "$group" = native ] || suffix=.exe
     for source in $(sources_of_program "$dir" "$program$suffix"); do
       file=${source#"$source_dir"/}
-      [ -z "${group_of_source[$file]-}" ] || [ "${group_of_source[$file]}" = "$group" ] || continue
-      group_of_source[$file]=$group
-      prefix= && [ "$group" = native ] || prefix=$group/
       for test in $registered; do
-        [[ " ${tests_of_source[$file]-} " == *" $prefix$test=* "* ]] && continue
+        [[ " ${selections[$file]-} " == *" $prefix$test=* "* ]] && continue
         if runs_program "$test" "$program" || { [ "$group" = native ] && built_from "$test" "$source"; }; then
-          tests_of_source[$file]+="${tests_of_source[$file]:+ }$prefix$test=*"
+          selections[$file]+="${selections[$file]:+ }$prefix$test=*"
         fi
       done
     done
   done
+  for file in "${!selections[@]}"; do
+    tests_of_source[$file]+="${tests_of_source[$file]:+ || }${selections[$file]}"
+  done
 done
-unset dir registered suffix prefix group program source file test
+unset dir registered suffix prefix group program source file test selections
 
 # Every source of the programs' folders, planted where a group compiles it.
 for source in $(for program in "${programs[@]}"; do sources_of_program "$build_dir" "$program"; done |
                 xargs -n 1 dirname | sort -u | sed 's|$|/*.cpp|'); do
   file=${source#"$source_dir"/}
-  if [ -z "${group_of_source[$file]-}" ]; then
+  if [ -z "${tests_of_source[$file]-}" ]; then
     unplanted+=("$file: no target of $build_dir compiles it")
     continue
   fi

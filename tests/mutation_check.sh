@@ -60,6 +60,15 @@ links_program_code() {
   ninja -C "$build_dir" -t query "tests/$1" | grep -E '^ +\| [a-z_]+/lib[a-z_]+\.a$' | grep -qv ' tests/'
 }
 
+# The group of a fault, from its tests (the first of their alternatives,
+# A || B): native or a cross target; and whether a group's programs are
+# Windows ones, as the build says.
+group_of() {
+  local first=${1%% || *}
+  if [[ $first == */* && ${first%%/*} != *=* ]]; then echo "${first%%/*}"; else echo native; fi
+}
+is_windows() { [ "$1" != native ] && grep -qx -- --system=windows "$tests_dir/runner_flags_$1"; }
+
 # The faults: tests/planted_faults.sh sets injected and faults;
 # tests/generated_faults.sh sets faults and unplanted;
 # tests/equivalent_faults.sh sets equivalents.
@@ -112,17 +121,14 @@ fi
 # The words that run a Windows group's programs, in its own Wine session.
 wine_words() { runner_flags "$1" | sed -n 's/^--wrapper=//p'; }
 cleanup() {
-  local group
-  for group in win64 win64-ucrt; do
-    [ -d "$work/$group/wine" ] && "$source_dir/tests/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
+  local wine group
+  for wine in "$work"/*/wine; do
+    group=${wine%/wine} && group=${group##*/}
+    [ -d "$wine" ] && "$source_dir/tests/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
   done
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# The group of a fault, from its tests: native or a cross target.
-group_of() { if [[ $1 == */* && ${1%%/*} != *=* ]]; then echo "${1%%/*}"; else echo native; fi; }
-is_windows() { [[ $1 == win64* ]]; }
 
 # The flags that tell the test runner where a group's programs are and what
 # they are: those that the build wrote for the target (cross-targets.cmake),
@@ -221,57 +227,74 @@ build_for() {
 
 # Runs each test program of the selections of a group (each word of them)
 # once against its unchanged copy, keeping the names of the tests that
-# passed in a file a word, which the caller's passed (word to file) names,
-# and how long it took in microseconds, in the caller's took; fails, with
-# the output, where one fails or selects no test.
+# passed in a file a word, and how long it took in microseconds, in the
+# file baseline ("WORD MICROSECONDS FILE" a line), which later passes read
+# again; fails, with the output, where one fails or selects no test.
 baseline() {
-  local dir=$work/$1 word n=0 start
+  local dir=$work/$1 word start
   shift
   mkdir -p "$dir/passed"
+  touch "$dir/baseline"
   build_for "$(printf '%s\n' "$@")" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
   for word in $(printf '%s\n' "$@" | tr ' ' '\n' | sort -u); do
-    n=$((n + 1))
-    tests_of "$word" >"$dir/passed/$n" || { echo "its tests select none: $word"; return 1; }
+    grep -q "^$word " "$dir/baseline" && continue
+    local file=$dir/passed/$(wc -l <"$dir/baseline")
+    tests_of "$word" >"$file" || { echo "its tests select none: $word"; return 1; }
     start=$EPOCHREALTIME
     run_tests "$word" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
-    took[$word]=$((${EPOCHREALTIME//[.,]/} - ${start//[.,]/}))
-    passed[$word]=$dir/passed/$n
+    echo "$word $((${EPOCHREALTIME//[.,]/} - ${start//[.,]/})) $file" >>"$dir/baseline"
   done
 }
 
 # A selection's words, the quickest first, so that a fault is caught soon.
 quickest_first() {
   local word
-  for word in $1; do echo "${took[$word]} $word"; done | sort -n | cut -d ' ' -f 2 | paste -sd ' '
+  for word in $1; do grep "^$word " "$dir/baseline"; done | sort -k 2,2n | cut -d ' ' -f 1 | paste -sd ' '
 }
 
-# Plants the faults of a group one at a time, writing a line for each, and
-# a verdict for each to the file verdicts: caught, equivalent, unbuilt (a
-# generated fault that does not build), survived, listed (an equivalent
-# that a test told apart) or missed (not planted), then its file.
+# The selection of a fault in a pass: the alternative of its tests that
+# the pass has come to (0 the first).
+alternative() { awk -v n="$2" 'BEGIN { FS = " [|][|] " } { print $(n + 1) }' <<<"$1"; }
+alternatives() { awk 'BEGIN { FS = " [|][|] " } { print NF }' <<<"$1"; }
+
+# Plants the faults of a group that a pass has come to (the file
+# $work/pass: "INDEX ALTERNATIVE" a line), one at a time, writing a line for
+# each and a verdict for each to the file verdicts: caught, equivalent,
+# unbuilt (a generated fault that does not build), onward (it survived,
+# and the next group is tried), survived, listed (an equivalent that a test
+# told apart) or missed (not planted), its file and its index. The group's
+# copy is prepared in its first pass.
 plant() {
-  local group=$1 dir=$work/$1 selections=() i why
-  local -A passed=() took=()
-  : >"$dir/verdicts"
-  for ((i = 4; i < ${#faults[@]}; i += 5)); do
-    [ "$(group_of "${faults[i]}")" = "$group" ] && selections+=("${faults[i]}")
-  done
+  local group=$1 dir=$work/$1 selections=() i n why=
+  local -A chosen=()
+  while read -r i n; do
+    local tests
+    tests=$(alternative "${faults[i + 4]}" "$n")
+    [ "$(group_of "$tests")" = "$group" ] || continue
+    chosen[$i]=$tests
+    selections+=("$tests")
+  done <"$work/pass"
   mapfile -t selections < <(printf '%s\n' "${selections[@]}" | sort -u)
-  why=$(unavailable "$group")
-  if [ -z "$why" ] && ! prepare "$group" >"$dir.log" 2>&1; then
-    cat "$dir.log"
-    why="the unchanged sources do not build, or their programs do not start, for $group"
+  [ -f "$dir/why" ] && why=$(<"$dir/why")
+  if [ -z "$why" ] && [ ! -d "$dir/src" ]; then
+    why=$(unavailable "$group")
+    if [ -z "$why" ] && ! prepare "$group" >"$dir.log" 2>&1; then
+      cat "$dir.log"
+      why="the unchanged sources do not build, or their programs do not start, for $group"
+    fi
   fi
   if [ -z "$why" ] && ! baseline "$group" "${selections[@]}"; then
     why="the tests fail on the unchanged sources ($group)"
   fi
-  for ((i = 0; i < ${#faults[@]}; i += 5)); do
-    local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]} tests=${faults[i + 4]}
-    [ "$(group_of "$tests")" = "$group" ] || continue
-    local source=${file%:*} verdict
+  echo "$why" >"$dir/why"
+  while read -r i n; do
+    [ -n "${chosen[$i]-}" ] || continue
+    local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]}
+    local tests=${chosen[$i]} last=no source=${file%:*} verdict
+    (($(alternatives "${faults[i + 4]}") == n + 1)) && last=yes
     verdict=$(plant_one) || true
-    echo "$verdict $source" >>"$dir/verdicts"
-  done
+    echo "$verdict $source $i" >>"$dir/verdicts"
+  done <"$work/pass"
 }
 
 # Plants the fault of plant's locals, runs its tests and puts the file back;
@@ -280,7 +303,7 @@ plant_one() {
   local path=$dir/src/$source number=${file##*:} count named reason word
   reason=${equivalent["$source|$line|$changed"]-}
   if [ -n "$why" ]; then
-    echo "NOT PLANTED  $what: $why" >&2 && echo missed
+    echo "NOT PLANTED  $what ($group): $why" >&2 && echo missed
     return
   fi
   if [ "$number" = "$file" ]; then
@@ -298,27 +321,30 @@ plant_one() {
   changed=$changed awk -v n="$number" 'NR == n { print ENVIRON["changed"]; next } 1' "$dir/original" >"$path"
   if ! build_for "$tests" >"$dir.log" 2>&1; then
     if [ "$number" = "${file##*:}" ]; then
-      echo "not built    $what" >&2 && echo unbuilt
+      echo "not built    $what ($group)" >&2 && echo unbuilt
     else
       echo "NOT PLANTED  $what: it does not build" >&2 && echo missed
     fi
   elif run_tests "$(quickest_first "$tests")" --gtest_fail_fast >"$dir.log" 2>&1; then
-    if [ -n "$reason" ]; then
+    if [ "$last" = no ]; then
+      echo "passed on    $what: not caught on $group" >&2 && echo onward
+    elif [ -n "$reason" ]; then
       echo "equivalent   $what: $reason" >&2 && echo equivalent
     else
-      echo "SURVIVED     $what" >&2
+      echo "SURVIVED     $what (last on $group)" >&2
       printf '  to list it as equivalent:\n  %q\n  %q\n  %q\n' "$source" "$line" "$changed" >&2
       echo survived
     fi
-  elif named=$(failed_in "$dir.log" | grep -xF -f <(for word in $tests; do cat "${passed[$word]}"; done) | head -n 1) &&
-    [ -n "$named" ]; then
+  elif named=$(failed_in "$dir.log" | grep -xF -f <(for word in $tests; do
+    grep "^$word " "$dir/baseline" | cut -d ' ' -f 3 | xargs cat
+  done) | head -n 1) && [ -n "$named" ]; then
     if [ -n "$reason" ]; then
-      echo "LISTED       $what: listed as equivalent, but $named tells it apart" >&2 && echo listed
+      echo "LISTED       $what: listed as equivalent, but $group's $named tells it apart" >&2 && echo listed
     else
-      echo "caught       $what: $named" >&2 && echo caught
+      echo "caught       $what: $group's $named" >&2 && echo "caught_$group"
     fi
   else
-    echo "SURVIVED     $what: its tests failed, but none of them by name:" >&2
+    echo "SURVIVED     $what: its tests failed on $group, but none of them by name:" >&2
     tail -n 20 "$dir.log" >&2
     echo survived
   fi
@@ -326,39 +352,60 @@ plant_one() {
   cp "$dir/original" "$path"
 }
 
-groups=$(for ((i = 4; i < ${#faults[@]}; i += 5)); do group_of "${faults[i]}"; done | sort -u)
-for group in $groups; do
-  mkdir "$work/$group"
-  plant "$group" >"$work/$group.out" 2>&1 &
-done
-wait
+# Pass after pass: every fault in the group of its first tests, then each
+# that survived in the group of its next ones, the groups of a pass side by
+# side.
 total=$((${#faults[@]} / 5))
-for group in $groups; do
-  cat "$work/$group.out"
-  planted_here=$(for ((i = 4; i < ${#faults[@]}; i += 5)); do group_of "${faults[i]}"; done | grep -cx "$group")
-  ended=$(wc -l <"$work/$group/verdicts")
-  if ((ended < planted_here)); then
-    echo "NOT PLANTED  $((planted_here - ended)) faults of $group: its planting ended before its last fault"
-    for ((i = ended; i < planted_here; i++)); do echo "missed $group" >>"$work/$group/verdicts"; done
-  fi
+for ((i = 0; i < ${#faults[@]}; i += 5)); do echo "$i 0"; done >"$work/pass"
+for ((pass = 1; ; pass++)); do
+  groups=$(while read -r i n; do group_of "$(alternative "${faults[i + 4]}" "$n")"; done <"$work/pass" | sort -u)
+  for group in $groups; do
+    mkdir -p "$work/$group"
+    : >"$work/$group/verdicts"
+    plant "$group" >"$work/$group.out" 2>&1 &
+  done
+  wait
+  : >"$work/this_pass"
+  for group in $groups; do
+    cat "$work/$group.out"
+    sed "s/\$/ $group/" "$work/$group/verdicts" >>"$work/this_pass"
+  done
+  # Those that went on, to their next group; a fault whose group's planting
+  # ended early is missed.
+  while read -r i n; do
+    verdict=$(awk -v i="$i" '$3 == i { v = $1 } END { print v }' "$work/this_pass")
+    case $verdict in
+    onward) echo "$i $((n + 1))" ;;
+    "") echo "missed ${faults[i]%:*} $i $(group_of "$(alternative "${faults[i + 4]}" "$n")")" >>"$work/this_pass"
+        echo "NOT PLANTED  ${faults[i + 3]}: its group's planting ended before it" ;;
+    esac
+  done <"$work/pass" >"$work/next"
+  cat "$work/this_pass" >>"$work/verdicts"
+  mv "$work/next" "$work/pass"
+  [ -s "$work/pass" ] || break
 done
 for line in "${unplanted[@]}"; do echo "NOT PLANTED  $line"; done
 
-# The counts, by source and in all; a fault is accounted for when caught,
-# equivalent or not built, and every one must be.
+# The counts, by source and in all, from each fault's last verdict; a fault
+# is accounted for when caught, equivalent or not built, and every one must
+# be.
+awk '{ last[$3] = $0 } END { for (i in last) print last[i] }' "$work/verdicts" | sort -k 2,2 -k 3,3n >"$work/final"
 count() { grep -c "^$1 " "$2"; }
-cat "$work"/*/verdicts >"$work/verdicts"
-for source in $(cut -d ' ' -f 2 "$work/verdicts" | sort -u); do
-  grep " $source\$" "$work/verdicts" >"$work/of_source"
-  echo "mutation_check: $source ($(for group in $groups; do grep -qx "[a-z]* $source" "$work/$group/verdicts" && echo "$group"; done | paste -sd ' ')):" \
-    "$(wc -l <"$work/of_source") faults, $(count caught "$work/of_source") caught, $(count equivalent "$work/of_source") equivalent," \
-    "$(count unbuilt "$work/of_source") not built, $(count survived "$work/of_source") survived"
+for source in $(cut -d ' ' -f 2 "$work/final" | sort -u); do
+  grep " $source [0-9]* " "$work/final" | sed 's/^caught_[^ ]*/caught/' >"$work/of_source"
+  by=$(grep -o "^caught_[^ ]*" <(grep " $source [0-9]* " "$work/final") | sed 's/^caught_//' | sort | uniq -c |
+       awk '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }')
+  echo "mutation_check: $source: $(wc -l <"$work/of_source") faults, $(count caught "$work/of_source") caught${by:+ ($by)}," \
+    "$(count equivalent "$work/of_source") equivalent, $(count unbuilt "$work/of_source") not built," \
+    "$(count survived "$work/of_source") survived"
 done
-caught=$(count caught "$work/verdicts") equivalent=$(count equivalent "$work/verdicts")
-unbuilt=$(count unbuilt "$work/verdicts") survived=$(count survived "$work/verdicts")
-listed=$(count listed "$work/verdicts") missed=$(($(count missed "$work/verdicts") + ${#unplanted[@]}))
+sed -i 's/^caught_[^ ]*/caught/' "$work/final"
+caught=$(count caught "$work/final") equivalent=$(count equivalent "$work/final")
+unbuilt=$(count unbuilt "$work/final") survived=$(count survived "$work/final")
+listed=$(count listed "$work/final") missed=$(($(count missed "$work/final") + ${#unplanted[@]}))
 echo "mutation_check: $total faults: $((total - missed)) planted, $caught caught, $equivalent equivalent," \
-  "$unbuilt not built, $survived survived, $listed listed as equivalent but told apart, $missed not planted"
+  "$unbuilt not built, $survived survived, $listed listed as equivalent but told apart, $missed not planted;" \
+  "$((pass)) passes"
 status=0
 if ((caught + equivalent + unbuilt != total || missed)); then
   echo "mutation_check: not every fault was caught, or stands as an equivalent"

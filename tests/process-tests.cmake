@@ -17,7 +17,9 @@ function(add_process_test name)
     target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${program}>")
     add_dependencies(${name} ${program})
   endforeach()
-  if(NOT arg_ONLY_SYSTEM)
+  if(arg_ONLY_SYSTEM)
+    not_applicable(${name} native "its programs run on ${arg_ONLY_SYSTEM} alone")
+  else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER ${filter_native}
                          PROPERTIES LABELS ${arg_LABEL} ${skips_fail})
   endif()
@@ -26,9 +28,11 @@ function(add_process_test name)
   endif()
   foreach(target IN LISTS CROSS_TARGETS)
     if(arg_ONLY_SYSTEM AND NOT system_${target} STREQUAL arg_ONLY_SYSTEM)
+      not_applicable(${name} ${target} "its programs run on ${arg_ONLY_SYSTEM} alone")
       continue()
     endif()
     if(arg_UNEMULATED AND run_${target})
+      not_applicable(${name} ${target} "it runs the programs as they are, not under an emulator")
       continue()
     endif()
     add_dependencies(${name} ${target}_programs)
@@ -40,6 +44,30 @@ function(add_process_test name)
       list(APPEND properties FIXTURES_REQUIRED wine)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX ${target}. TEST_FILTER ${filter_${target}}
-                         EXTRA_ARGS ${runner_flags_${target}} PROPERTIES ${properties})
+                         EXTRA_ARGS ${runner_flags_${target}} TEST_LIST ${name}_${target}_tests PROPERTIES ${properties})
+    # Discovery takes one value a property: the labels, a list (the
+    # target's name and kind, and the test program's own), are set once the
+    # tests are discovered (label_discovered_tests()).
+    file(APPEND ${kind_labels} "if(${name}_${target}_tests)\n"
+                "  set_tests_properties(\${${name}_${target}_tests} PROPERTIES LABELS \"${labels_${target}};${arg_LABEL}\")\n"
+                "endif()\n")
   endforeach()
+endfunction()
+
+# The labels of the process tests of the cross targets (their names and
+# kinds), set by CTest once it has discovered them, after every discovery.
+set(kind_labels ${CMAKE_CURRENT_BINARY_DIR}/kind_labels.cmake)
+file(WRITE ${kind_labels} "")
+function(label_discovered_tests)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${kind_labels})
+endfunction()
+
+# not_applicable(TEST_PROGRAM TARGET REASON): a test program that does not
+# run for a target (native for the build's own programs), and why: a line
+# of tests/not_applicable in the build, which CI's matrix shows
+# (tests/ci_matrix.sh).
+set(not_applicable_file ${CMAKE_CURRENT_BINARY_DIR}/not_applicable)
+file(WRITE ${not_applicable_file} "")
+function(not_applicable program target reason)
+  file(APPEND ${not_applicable_file} "${target} ${program} ${reason}\n")
 endfunction()

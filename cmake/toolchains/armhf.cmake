@@ -1,4 +1,5 @@
 # 32-bit ARM with hardware floating point (armhf): Raspberry Pi OS 32-bit.
+# Debian packages: g++-arm-linux-gnueabihf qemu-user
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(triplet arm-linux-gnueabihf)
 set(qemu qemu-arm)

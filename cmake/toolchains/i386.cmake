@@ -1,4 +1,5 @@
 # 32-bit x86 (i386), whose floating point is the x87's.
+# Debian packages: g++-i686-linux-gnu qemu-user
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(triplet i686-linux-gnu)
 set(qemu qemu-i386)

@@ -2,6 +2,7 @@
 # musl-dev), which run on any x86-64 Linux: g++ with libstdc++'s headers and
 # musl's in place of glibc's (musl.h fills the one gap), linked by musl's
 # specs. Run here as they are.
+# Debian packages: musl-tools musl-dev
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER g++)

@@ -1,4 +1,5 @@
 # 64-bit IBM Z (s390x), big-endian.
+# Debian packages: g++-s390x-linux-gnu qemu-user
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(triplet s390x-linux-gnu)
 set(qemu qemu-s390x)
