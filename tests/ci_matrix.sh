@@ -46,7 +46,7 @@ registered() {
   ctest --test-dir "$build" -N -V 2>/dev/null | awk -v own="$own" -v targets="^(${targets:-.^})[.]" -v tests="$build/tests/" '
     /^[0-9]+: Test command: / { program = $4; next }
     /^ *Test +#[0-9]+: / {
-      name = $0; sub(/^ *Test +#[0-9]+: /, "", name)
+      name = $0; sub(/^ *Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
       row = own; if (match(name, targets)) row = substr(name, 1, RLENGTH - 1)
       if (index(program, tests) != 1) program = "-"
       print row, name, program; program = "-" }'
@@ -65,7 +65,8 @@ for run; do
   done
   # What ran: row, name, status, seconds.
   targets=$(paste -sd '|' "$build/cross_targets")
-  sed -n 's/.*<testcase name="\([^"]*\)" classname="[^"]*" time="\([^"]*\)" status="\([^"]*\)".*/\1 \3 \2/p' "$junit" |
+  # (A name is cut at its first blank: CTest adds "  # GetParam() = …".)
+  sed -n 's/.*<testcase name="\([^" ]*\)[^"]*" classname="[^"]*" time="\([^"]*\)" status="\([^"]*\)".*/\1 \3 \2/p' "$junit" |
     awk -v own="$row" -v targets="^(${targets:-.^})[.]" '
       { r = own; if (match($1, targets)) r = substr($1, 1, RLENGTH - 1); print r, $1, $2, $3 }' >>"$work/ran"
   # What the build registers, and what its test programs hold, for each row.
@@ -73,7 +74,7 @@ for run; do
   awk '{ print $1, $2 }' "$work/registered" >>"$work/expected"
   # What the test preset's filter leaves out of them.
   if [ -n "$preset" ]; then
-    ctest --preset "$preset" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: //p' | sort -u >"$work/selected"
+    ctest --preset "$preset" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: \([^ ]*\).*/\1/p' | sort -u >"$work/selected"
     awk '{ print $2, $1 }' "$work/registered" | sort -k 1,1 | join -v 1 - "$work/selected" |
       awk -v why="left out by the test preset $preset (CMakePresets.json says why)" '{ print $2, $1, why }' >>"$work/accounted"
   fi

@@ -56,10 +56,11 @@ blanked() {
 }
 
 # fault FILE NUMBER LINE CHANGED KIND: one fault, with the tests of FILE,
-# described by the line it makes (the line it deletes).
+# described by the line it makes (the line it deletes, left an empty
+# statement so that the code around it still builds).
 fault() {
   local shown=$4
-  [[ $shown == *[![:space:]]* ]] || shown=$3
+  [[ $shown =~ ^[[:space:]]*\;$ ]] && shown=$3
   faults+=("$1:$2" "$3" "$4" "$1:$2 $5: ${shown#"${shown%%[! ]*}"}" "${tests_of_source[$1]}")
 }
 
@@ -104,7 +105,7 @@ faults_of_line() {
   # A statement deleted: a whole one on its line that declares nothing.
   local opens=${code//[^(]/} closes=${code//[^)]/}
   if [[ $code =~ \;[[:space:]]*$ && ${#opens} == "${#closes}" && ( $code =~ ^[[:space:]]*return || ! $code =~ $declaration ) ]]; then
-    fault "$file" "$number" "$line" "${line%%[! ]*}" 'statement deleted'
+    fault "$file" "$number" "$line" "${line%%[! ]*};" 'statement deleted'
   fi
 }
 

@@ -237,7 +237,7 @@ baseline() {
   touch "$dir/baseline"
   build_for "$(printf '%s\n' "$@")" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
   for word in $(printf '%s\n' "$@" | tr ' ' '\n' | sort -u); do
-    grep -q "^$word " "$dir/baseline" && continue
+    [ -n "$(baseline_of "$word")" ] && continue
     local file=$dir/passed/$(wc -l <"$dir/baseline")
     tests_of "$word" >"$file" || { echo "its tests select none: $word"; return 1; }
     start=$EPOCHREALTIME
@@ -249,8 +249,10 @@ baseline() {
 # A selection's words, the quickest first, so that a fault is caught soon.
 quickest_first() {
   local word
-  for word in $1; do grep "^$word " "$dir/baseline"; done | sort -k 2,2n | cut -d ' ' -f 1 | paste -sd ' '
+  for word in $1; do baseline_of "$word"; done | sort -k 2,2n | cut -d ' ' -f 1 | paste -sd ' '
 }
+# A word's line of the baseline.
+baseline_of() { awk -v word="$1" '$1 == word' "$dir/baseline"; }
 
 # The selection of a fault in a pass: the alternative of its tests that
 # the pass has come to (0 the first).
@@ -325,6 +327,8 @@ plant_one() {
     else
       echo "NOT PLANTED  $what: it does not build" >&2 && echo missed
     fi
+  elif [ "$(quickest_first "$tests" | wc -w)" != "$(wc -w <<<"$tests")" ]; then
+    echo "NOT PLANTED  $what: its tests have no baseline on $group" >&2 && echo missed
   elif run_tests "$(quickest_first "$tests")" --gtest_fail_fast >"$dir.log" 2>&1; then
     if [ "$last" = no ]; then
       echo "passed on    $what: not caught on $group" >&2 && echo onward
@@ -336,7 +340,7 @@ plant_one() {
       echo survived
     fi
   elif named=$(failed_in "$dir.log" | grep -xF -f <(for word in $tests; do
-    grep "^$word " "$dir/baseline" | cut -d ' ' -f 3 | xargs cat
+    baseline_of "$word" | cut -d ' ' -f 3 | xargs cat
   done) | head -n 1) && [ -n "$named" ]; then
     if [ -n "$reason" ]; then
       echo "LISTED       $what: listed as equivalent, but $group's $named tells it apart" >&2 && echo listed

@@ -18,6 +18,7 @@ namespace {
 enum {
     no_file_id,      // no 128-bit file IDs (FAT, exFAT, many network shares, every volume of Windows 7)
     zero_file_id,    // file IDs all zero
+    high_file_id,    // file IDs that differ in their high 64 bits alone
     no_identity,     // no file identity at all
     unknown_type,    // files of no type that Windows can tell
     no_standard_info // no standard information of a file
@@ -51,6 +52,10 @@ BOOL query_file_id(HANDLE handle, FILE_ID_INFO &id)
     BOOL const found = real_query_file_id(handle, id);
     if (FILE_SYSTEM == zero_file_id)
         std::memset(&id.FileId, 0, sizeof id.FileId);
+    if (FILE_SYSTEM == high_file_id) {
+        std::memcpy(id.FileId.Identifier + 8, id.FileId.Identifier, 8);
+        std::memset(id.FileId.Identifier, 0, 8);
+    }
     return found;
 }
 

@@ -345,6 +345,11 @@ std::vector<file_system_case> const file_system_cases = {
     {"zero_file_id", "src src", "src and src are the same file.\n", 2},
     {"zero_file_id", "src SRC", "src and SRC are the same file.\n", 2},
     {"zero_file_id", "src hard", "src and hard are the same file.\n", 2},
+    // Files told apart by the high half of their IDs alone.
+    {"high_file_id", "src dst", copied, 0},
+    {"high_file_id", "src old", copied, 0},
+    {"high_file_id", "src src", "src and src are the same file.\n", 2},
+    {"high_file_id", "src hard", "src and hard are the same file.\n", 2},
     // A new file is another file; an existing one may not be.
     {"no_identity", "src dst", copied, 0},
     {"no_identity", "src old", "Can't tell whether src and old are the same file.\n", 1},
@@ -376,6 +381,7 @@ struct charecho_file_system_case {
 std::vector<charecho_file_system_case> const charecho_file_system_cases = {
     {"no_file_id", "< f > g", "", 0},
     {"zero_file_id", "< f > g", "", 0},
+    {"high_file_id", "< f > g", "", 0},
     {"no_identity", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
     {"unknown_type", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
     {"no_standard_info", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
