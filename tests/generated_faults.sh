@@ -6,7 +6,8 @@
 # line for each source that no target of the build compiles.
 #
 # A fault's tests are, for each group whose programs are built from its
-# source (natively, then each cross target of the build), every test
+# source (natively, then each cross target of the build with a C library of
+# its own), every test
 # program registered for that group that runs a program built from it, or
 # that is built from it itself (the unit tests natively), with all their
 # tests; the groups' selections are alternatives (" || "), tried in turn
@@ -134,8 +135,10 @@ built_from() { links_program_code "$1" && ninja -C "$build_dir" -t inputs "tests
 
 faults=() unplanted=()
 declare -A tests_of_source=() selections=()
-# The groups: native, then the cross targets of the build.
-fault_groups=(native $(ls "$tests_dir" | sed -n 's/^runner_flags_//p'))
+# The groups: native, then the cross targets of the build with a C library
+# of their own (musl, the Windows runtimes), whose programs take other
+# paths; the other architectures run glibc's, the same code.
+fault_groups=(native $(grep -L -x -- --c-library=glibc "$tests_dir"/runner_flags_* | sed 's|.*/runner_flags_||'))
 for group in "${fault_groups[@]}"; do
   dir=$build_dir && [ "$group" = native ] || dir=$build_dir/$group
   registered=$(registered_test_programs "$group")

@@ -72,6 +72,12 @@ is_windows() { [ "$1" != native ] && grep -qx -- --system=windows "$tests_dir/ru
 # The faults: tests/planted_faults.sh sets injected and faults;
 # tests/generated_faults.sh sets faults and unplanted;
 # tests/equivalent_faults.sh sets equivalents.
+# shellcheck source=equivalent_faults.sh
+. "$source_dir/tests/equivalent_faults.sh"
+declare -A equivalent=()
+for ((i = 0; i < ${#equivalents[@]}; i += 4)); do
+  equivalent["${equivalents[i]}|${equivalents[i + 1]}|${equivalents[i + 2]}"]=${equivalents[i + 3]}
+done
 faults=() unplanted=()
 if [ "$generated" != all ]; then
   # shellcheck source=planted_faults.sh
@@ -91,9 +97,11 @@ if [ -n "$generated" ]; then
   . "$source_dir/tests/generated_faults.sh"
   if [ "$generated" != all ]; then
     # The sample: the generated faults in the order of a checksum of the
-    # commit and their description, the first N.
+    # commit and their description, the first N, less those listed as
+    # equivalents (which try every target, and which the whole sweep holds).
     commit=$(git -C "$source_dir" rev-parse HEAD 2>/dev/null || echo "no commit")
     mapfile -t order < <(for ((i = 0; i < ${#faults[@]}; i += 5)); do
+      [ -n "${equivalent["${faults[i]%:*}|${faults[i + 1]}|${faults[i + 2]}"]-}" ] && continue
       echo "$(printf '%s %s' "$commit" "${faults[i + 3]}" | cksum | cut -d ' ' -f 1) $i"
     done | sort -n | head -n "$generated" | cut -d ' ' -f 2)
     echo "mutation_check: $((${#faults[@]} / 5)) faults generated; ${#order[@]} sampled by commit $commit"
@@ -102,12 +110,6 @@ if [ -n "$generated" ]; then
     faults=("${planted[@]}" "${sample[@]}") unplanted=()
   fi
 fi
-# shellcheck source=equivalent_faults.sh
-. "$source_dir/tests/equivalent_faults.sh"
-declare -A equivalent=()
-for ((i = 0; i < ${#equivalents[@]}; i += 4)); do
-  equivalent["${equivalents[i]}|${equivalents[i + 1]}|${equivalents[i + 2]}"]=${equivalents[i + 3]}
-done
 
 if [ -n "$only" ]; then
   chosen=()
