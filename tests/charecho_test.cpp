@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(charecho, charecho_copies,
 
 TEST(charecho, reports_failures_on_standard_error_with_status_1)
 {
+    scratch_folder const folder;
+    write_file(folder.file("hello"), "hello\n");
     struct {
         char const *name;
         run_options options;
@@ -58,6 +60,10 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
          "charecho: write error: No space left on device\n"},
         // coreutils tests/misc/close-stdout.sh: cat >&-
         {"output_closed", {.input = "hello\n", .close_output = true}, "charecho: write error: Bad file descriptor\n"},
+        // A closed output is no file that the input could be.
+        {"output_closed_input_a_file",
+         {.input_path = folder.file("hello"), .close_output = true},
+         "charecho: write error: Bad file descriptor\n"},
     };
     for (auto const &c : cases) {
         auto const result = run(CHARECHO, c.options);

@@ -160,13 +160,15 @@ unavailable() {
 # Prepares a group's copy and builds its programs (the stand-ins of the
 # tests of a cross target, and the unit tests natively, are built by the
 # first fault that needs them). A fault is a program as it builds, with
-# warnings or without.
+# warnings or without, but for a function that ends without its value:
+# that is no program, and does not build.
 prepare() {
   local group=$1 dir=$work/$1 flags=(-DBUILD_TESTING=ON)
   mkdir -p "$dir/src"
   tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
   [ "$group" = native ] || flags=(-DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
-  cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
+  CXXFLAGS=-Werror=return-type cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
     "${flags[@]}" && cmake --build "$dir/build" --target "${programs[@]}" ||
     return 1
   if is_windows "$group"; then
