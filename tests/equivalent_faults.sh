@@ -24,4 +24,39 @@ equivalents=(
   '    if (GetFileType(handle) == FILE_TYPE_CHAR)'
   '    if (!(GetFileType(handle) == FILE_TYPE_CHAR))'
   'only how often the stream writes changes (a character device unbuffered, a pipe or file with a buffer of BUFSIZ): the bytes and their order stay the same; bench/windows_devices.sh shows the time it costs'
+
+  charcopy/filecopy.cpp
+  '    while (lead > name_limit - 4 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80)'
+  '    while (lead >= name_limit - 4 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80)'
+  'a lead byte 4 or more bytes back leaves its character (4 bytes at most) whole within the limit: the loop ending one byte lower gives the same count'
+
+  charcopy/filecopy.cpp
+  '    while (lead > name_limit - 4 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80)'
+  '    while (lead > name_limit - 5 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80)'
+  'a lead byte 4 or more bytes back leaves its character (4 bytes at most) whole within the limit: the loop ending one byte lower gives the same count'
+
+  charcopy/platform_windows.cpp
+  '                64,'
+  '                65,'
+  'the width is only compared with another identity'"'"'s, and one of 64 bits is made on this line alone: the numbers still differ from 128'
+
+  charcopy/platform_windows.cpp
+  '    created = descriptor >= 0;'
+  '    created = descriptor > 0;'
+  'the C runtime keeps descriptors 0 to 2 for the standard streams, open or not: _open never gives 0'
+
+  charcopy/platform_windows.cpp
+  '    created = descriptor >= 0;'
+  '    created = descriptor >= 1;'
+  'the C runtime keeps descriptors 0 to 2 for the standard streams, open or not: _open never gives 0'
+
+  charcopy/platform_windows.cpp
+  '    if (descriptor < 0 && errno == EEXIST)'
+  '    if (descriptor <= 0 && errno == EEXIST)'
+  'the C runtime keeps descriptors 0 to 2 for the standard streams, open or not: _open never gives 0'
+
+  charcopy/platform_windows.cpp
+  '    if (descriptor < 0 && errno == EEXIST)'
+  '    if (descriptor < 1 && errno == EEXIST)'
+  'the C runtime keeps descriptors 0 to 2 for the standard streams, open or not: _open never gives 0'
 )

@@ -262,6 +262,11 @@ std::vector<long_name_case> long_name_cases()
         // Bytes that are no UTF-8 are cut where the limit falls.
         {"second_a_byte_over_of_no_utf8", "src " + std::string(name_limit + 1, '\x80') + "\n",
          prompts + too_long(std::string(name_limit, '\x80')), 2},
+        // 0xC0 leads no character (an overlong one would start with it), but
+        // by its bits it leads two bytes: it is not shown cut from its second.
+        {"second_an_overlong_lead_byte_at_the_limit",
+         "src " + std::string(name_limit - 1, 'a') + "\xc0\x80\n",
+         prompts + too_long(std::string(name_limit - 1, 'a')), 2},
     };
     // The limit counts bytes, and the line that shows a longer name cuts no
     // character in two: characters of each width, with the lowest lead byte
@@ -370,6 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     2},
                     name_bytes_case{"output_not_utf8", "src out\xfe\n", prompts + copied, "", 0, "out\xfe",
                                     prompts + "Name out... holds a byte that is not UTF-8.\n", "", 2},
+                    name_bytes_case{"output_not_utf8_from_its_first_byte", "src \xfe\n", prompts + copied, "", 0, "\xfe",
+                                    prompts + "Name ... holds a byte that is not UTF-8.\n", "", 2},
                     name_bytes_case{"source_not_utf8",
                                     "x\xff dst\n",
                                     prompts + "Can't open x\xff for reading.\n",

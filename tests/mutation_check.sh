@@ -118,6 +118,7 @@ if [ -n "$only" ]; then
   done
   ((${#chosen[@]})) || { echo "mutation_check: no fault's description holds: $only" >&2; exit 2; }
   faults=("${chosen[@]}")
+  mapfile -t unplanted < <(printf '%s\n' "${unplanted[@]}" | grep -F -- "$only")
 fi
 
 # The words that run a Windows group's programs, in its own Wine session.
@@ -415,7 +416,18 @@ echo "mutation_check: $total faults: $((total - missed)) planted, $caught caught
   "$unbuilt not built, $survived survived, $listed listed as equivalent but told apart, $missed not planted;" \
   "$((pass)) passes"
 status=0
-if ((caught + equivalent + unbuilt != total || missed)); then
+# A sampled generated fault that survives is a gap that the whole sweep
+# (the faults preset) holds to the list; the sample reports it, and fails
+# on the faults written by hand alone.
+sampled_survivors=0
+if [ -n "$generated" ] && [ "$generated" != all ]; then
+  sampled_survivors=$(awk '$1 == "survived" { print $3 }' "$work/final" | while read -r i; do
+    [[ ${faults[i]} == *:* ]] && echo "$i"
+  done | wc -l)
+  ((sampled_survivors)) && echo "mutation_check: $sampled_survivors sampled generated faults survived: a test to write," \
+    "or an entry of tests/equivalent_faults.sh (the faults preset fails on them)"
+fi
+if ((caught + equivalent + unbuilt + sampled_survivors != total || missed || listed)); then
   echo "mutation_check: not every fault was caught, or stands as an equivalent"
   status=1
 fi
