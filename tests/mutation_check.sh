@@ -326,6 +326,7 @@ plant_one() {
   fi
   cp "$path" "$dir/original"
   changed=$changed awk -v n="$number" 'NR == n { print ENVIRON["changed"]; next } 1' "$dir/original" >"$path"
+  newer_than_the_build "$path"
   if ! build_for "$tests" >"$dir.log" 2>&1; then
     if [ "$number" = "${file##*:}" ]; then
       echo "not built    $what ($group)" >&2 && echo unbuilt
@@ -359,6 +360,17 @@ plant_one() {
   fi
   # Built again by the next fault's build, which finds the file newer.
   cp "$dir/original" "$path"
+  newer_than_the_build "$path"
+}
+
+# Dates a planted file a second after the newest file of its group's build,
+# so that the build compiles it again whatever the clock did meanwhile: a
+# file dated no later than its object would run the tests against the
+# programs of the fault before, or of none.
+newer_than_the_build() {
+  local newest
+  newest=$(find "$dir/build" -type f -printf '%T@\n' | sort -n | tail -n 1)
+  touch -d "@$(awk -v t="$newest" 'BEGIN { printf "%.9f", t + 1 }')" "$1"
 }
 
 # Pass after pass: every fault in the group of its first tests, then each
