@@ -59,4 +59,14 @@ equivalents=(
   '    if (descriptor < 0 && errno == EEXIST)'
   '    if (descriptor < 1 && errno == EEXIST)'
   'the C runtime keeps descriptors 0 to 2 for the standard streams, open or not: _open never gives 0'
+
+  charcopy/charecho.cpp
+  '    return 0;'
+  '    ;'
+  'it is the last statement of main, which returns 0 without it'
+
+  charcopy/filecopy.cpp
+  '    int error = 0;'
+  '    int error = 1;'
+  'the cause is read only where the output was lost, and is set with it'
 )
