@@ -74,7 +74,8 @@ for run; do
   awk '{ print $1, $2 }' "$work/registered" >>"$work/expected"
   # What the test preset's filter leaves out of them.
   if [ -n "$preset" ]; then
-    ctest --preset "$preset" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: \([^ ]*\).*/\1/p' | sort -u >"$work/selected"
+    # (Listed with a JUnit file of its own: the preset's would be written anew.)
+    ctest --preset "$preset" -N --output-junit "$work/listed.xml" 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: \([^ ]*\).*/\1/p' | sort -u >"$work/selected"
     awk '{ print $2, $1 }' "$work/registered" | sort -k 1,1 | join -v 1 - "$work/selected" |
       awk -v why="left out by the test preset $preset (CMakePresets.json says why)" '{ print $2, $1, why }' >>"$work/accounted"
   fi

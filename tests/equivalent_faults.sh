@@ -69,4 +69,9 @@ equivalents=(
   '    int error = 0;'
   '    int error = 1;'
   'the cause is read only where the output was lost, and is set with it'
+
+  charcopy/platform_posix.cpp
+  '    created = descriptor >= 0;'
+  '    created = descriptor >= 1;'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken): open never gives 0'
 )
