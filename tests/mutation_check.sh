@@ -47,6 +47,9 @@ if (($# != 1)) || ! [[ -z $generated || $generated == all || $generated =~ ^[1-9
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+# A generated input that catches a fault is not made smaller: shrinking
+# runs the programs again and again, each run of a hanging fault a timeout.
+export RC_PARAMS="${RC_PARAMS:+$RC_PARAMS }noshrink=1"
 build_dir=$(realpath "$1")
 tests_dir=$build_dir/tests
 work=$(mktemp -d)
