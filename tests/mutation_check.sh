@@ -81,6 +81,8 @@ declare -A equivalent=()
 for ((i = 0; i < ${#equivalents[@]}; i += 4)); do
   equivalent["${equivalents[i]}|${equivalents[i + 1]}|${equivalents[i + 2]}"]=${equivalents[i + 3]}
 done
+# The key of fault INDEX among the equivalents: its source, line and fault.
+key_of() { echo "${faults[$1]%:*}|${faults[$1 + 1]}|${faults[$1 + 2]}"; }
 faults=() unplanted=()
 if [ "$generated" != all ]; then
   # shellcheck source=planted_faults.sh
@@ -104,7 +106,7 @@ if [ -n "$generated" ]; then
     # equivalents (which try every target, and which the whole sweep holds).
     commit=$(git -C "$source_dir" rev-parse HEAD 2>/dev/null || echo "no commit")
     mapfile -t order < <(for ((i = 0; i < ${#faults[@]}; i += 5)); do
-      [ -n "${equivalent["${faults[i]%:*}|${faults[i + 1]}|${faults[i + 2]}"]-}" ] && continue
+      [ -n "${equivalent["$(key_of "$i")"]-}" ] && continue
       echo "$(printf '%s %s' "$commit" "${faults[i + 3]}" | cksum | cut -d ' ' -f 1) $i"
     done | sort -n | head -n "$generated" | cut -d ' ' -f 2)
     echo "mutation_check: $((${#faults[@]} / 5)) faults generated; ${#order[@]} sampled by commit $commit"
@@ -215,37 +217,73 @@ tests_of() {
 # The tests that a run's output names as failed.
 failed_in() { sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\).*/\1/p' "$1" | sort -u; }
 
-# Builds the programs that the selection tests, and natively its unit
-# tests; for a cross target, the stand-ins of the tests only where it needs
-# them.
-build_for() {
-  local group test units=()
-  group=$(group_of "$1")
-  if [ "$group" = native ]; then
+# What the build of a selection makes, a target a line: the programs,
+# natively the unit tests among its test programs, and for a cross target
+# whose tests include windows_test, everything (its stand-ins too): all.
+targets_of() {
+  local test
+  printf '%s\n' "${programs[@]}"
+  if [ "$(group_of "$1")" = native ]; then
     for test in $1; do
-      links_program_code "${test%%=*}" && units+=("${test%%=*}")
+      links_program_code "${test%%=*}" && echo "${test%%=*}"
     done
-    cmake --build "$work/$group/build" --target "${programs[@]}" "${units[@]}"
   elif [[ $1 == */windows_test* ]]; then
-    cmake --build "$work/$group/build"
-  else
-    cmake --build "$work/$group/build" --target "${programs[@]}"
+    echo all
   fi
+  return 0
 }
 
-# Runs each test program of the selections of a group (each word of them)
-# once against its unchanged copy, keeping the names of the tests that
-# passed in a file a word, and how long it took in microseconds, in the
-# file baseline ("WORD MICROSECONDS FILE" a line), which later passes read
-# again; fails, with the output, where one fails or selects no test.
+# Builds what a selection's tests run.
+build_for() {
+  local targets
+  mapfile -t targets < <(targets_of "$1" | sort -u)
+  cmake --build "$work/$(group_of "$1")/build" --target "${targets[@]}"
+}
+
+# The checksums of the files that a selection's build makes ("SUM PATH" a
+# line), which its tests run.
+checksums() {
+  local build target path
+  build=$work/$(group_of "$1")/build
+  for target in $(targets_of "$1" | sort -u); do
+    if [ "$target" = all ]; then
+      find "$build/bin" -type f
+    else
+      for path in "$build/bin/$target" "$build/bin/$target.exe" "$build/tests/$target"; do
+        [ -f "$path" ] && echo "$path"
+      done
+    fi
+  done | sort -u | xargs sha256sum
+}
+
+# Whether a fault's build made the same files as the unchanged sources (as
+# the baseline recorded them in unchanged): then no test can tell it apart
+# on this group, and none is run.
+same_build() {
+  local sums sum path
+  sums=$(checksums "$1")
+  while read -r sum path; do
+    [ "${unchanged[$path]-}" = "$sum" ] || return 1
+  done <<<"$sums"
+}
+
+# Runs each test program of a selection (each word of it) that has not yet
+# run on the group once against its unchanged copy, keeping the names of
+# the tests that passed in a file a word, and how long it took in
+# microseconds, in the file baseline ("WORD MICROSECONDS FILE" a line); and
+# the checksums of what the build made, in unchanged. Fails, with the
+# output, where a test program fails or selects no test.
 baseline() {
-  local dir=$work/$1 word start
-  shift
+  local dir=$work/$1 word start sum path new=()
   mkdir -p "$dir/passed"
   touch "$dir/baseline"
-  build_for "$(printf '%s\n' "$@")" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
-  for word in $(printf '%s\n' "$@" | tr ' ' '\n' | sort -u); do
-    [ -n "$(baseline_of "$word")" ] && continue
+  for word in $2; do
+    [ -n "$(baseline_of "$word")" ] || new+=("$word")
+  done
+  ((${#new[@]})) || return 0
+  build_for "$2" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
+  while read -r sum path; do unchanged[$path]=$sum; done < <(checksums "$2")
+  for word in "${new[@]}"; do
     local file=$dir/passed/$(wc -l <"$dir/baseline")
     tests_of "$word" >"$file" || { echo "its tests select none: $word"; return 1; }
     start=$EPOCHREALTIME
@@ -262,29 +300,55 @@ quickest_first() {
 # A word's line of the baseline.
 baseline_of() { awk -v word="$1" '$1 == word' "$dir/baseline"; }
 
-# The selection of a fault in a pass: the alternative of its tests that
-# the pass has come to (0 the first).
+# The selection of a fault in a group: the alternative of its tests that
+# it has come to (0 the first).
 alternative() { awk -v n="$2" 'BEGIN { FS = " [|][|] " } { print $(n + 1) }' <<<"$1"; }
 alternatives() { awk 'BEGIN { FS = " [|][|] " } { print NF }' <<<"$1"; }
 
-# Plants the faults of a group that a pass has come to (the file
-# $work/pass: "INDEX ALTERNATIVE" a line), one at a time, writing a line for
-# each and a verdict for each to the file verdicts: caught, equivalent,
-# unbuilt (a generated fault that does not build), onward (it survived,
-# and the next group is tried), survived, listed (an equivalent that a test
-# told apart) or missed (not planted), its file and its index. The group's
-# copy is prepared in its first pass.
+# Plants the faults that come to a group's queue ($work/GROUP/queue, "INDEX
+# ALTERNATIVE" a line), one at a time, as they come. It ends when its queue
+# is read to its end and every group before it, the only ones that add to
+# it, has ended.
+plant_queue() {
+  local group=$1 dir=$work/$1 taken=0 next
+  while :; do
+    next=$(sed -n "$((taken + 1))p" "$dir/queue")
+    if [ -z "$next" ]; then
+      ended_before "$group" || { sleep 1 && continue; }
+      # What they added before they ended.
+      next=$(sed -n "$((taken + 1))p" "$dir/queue")
+      [ -n "$next" ] || break
+    fi
+    taken=$((taken + 1))
+    # shellcheck disable=SC2086 # the index and the alternative
+    plant $group $next
+  done
+}
+ended_before() {
+  local other
+  for other in "${group_order[@]}"; do
+    [ "$other" = "$1" ] && return 0
+    [ -e "$work/$other/ended" ] || return 1
+  done
+}
+
+# Plants fault INDEX with the tests of its alternative ALTERNATIVE on a
+# group, and writes its verdict to the group's verdicts ("VERDICT SOURCE
+# INDEX" a line): caught_GROUP, equivalent, same (a generated fault from
+# which the last group's build made the same programs), unbuilt (a
+# generated fault that does not build), onward (it survived, and goes on to
+# the queue of its next alternative's group), survived, listed (an
+# equivalent that a test told apart) or missed (not planted). The group's
+# copy is prepared for its first fault, and each test program's baseline
+# taken before its first fault.
+#
+#   plant GROUP INDEX ALTERNATIVE
 plant() {
-  local group=$1 dir=$work/$1 selections=() i n why=
-  local -A chosen=()
-  while read -r i n; do
-    local tests
-    tests=$(alternative "${faults[i + 4]}" "$n")
-    [ "$(group_of "$tests")" = "$group" ] || continue
-    chosen[$i]=$tests
-    selections+=("$tests")
-  done <"$work/pass"
-  mapfile -t selections < <(printf '%s\n' "${selections[@]}" | sort -u)
+  local group=$1 i=$2 n=$3 dir=$work/$1 why=
+  local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]}
+  local tests last=no source=${faults[i]%:*} verdict
+  tests=$(alternative "${faults[i + 4]}" "$n")
+  (($(alternatives "${faults[i + 4]}") == n + 1)) && last=yes
   [ -f "$dir/why" ] && why=$(<"$dir/why")
   if [ -z "$why" ] && [ ! -d "$dir/src" ]; then
     why=$(unavailable "$group")
@@ -293,25 +357,22 @@ plant() {
       why="the unchanged sources do not build, or their programs do not start, for $group"
     fi
   fi
-  if [ -z "$why" ] && ! baseline "$group" "${selections[@]}"; then
+  if [ -z "$why" ] && ! baseline "$group" "$tests"; then
     why="the tests fail on the unchanged sources ($group)"
   fi
   echo "$why" >"$dir/why"
-  while read -r i n; do
-    [ -n "${chosen[$i]-}" ] || continue
-    local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]}
-    local tests=${chosen[$i]} last=no source=${file%:*} verdict
-    (($(alternatives "${faults[i + 4]}") == n + 1)) && last=yes
-    verdict=$(plant_one) || true
-    echo "$verdict $source $i" >>"$dir/verdicts"
-  done <"$work/pass"
+  verdict=$(plant_one) || true
+  echo "$verdict $source $i" >>"$dir/verdicts"
+  if [ "$verdict" = onward ]; then
+    echo "$i $((n + 1))" >>"$work/$(group_of "$(alternative "${faults[i + 4]}" $((n + 1)))")/queue"
+  fi
 }
 
 # Plants the fault of plant's locals, runs its tests and puts the file back;
 # prints a line, and writes its verdict to standard output's last line.
 plant_one() {
   local path=$dir/src/$source number=${file##*:} count named reason word
-  reason=${equivalent["$source|$line|$changed"]-}
+  reason=${equivalent["$(key_of "$i")"]-}
   if [ -n "$why" ]; then
     echo "NOT PLANTED  $what ($group): $why" >&2 && echo missed
     return
@@ -338,6 +399,14 @@ plant_one() {
     fi
   elif [ "$(quickest_first "$tests" | wc -w)" != "$(wc -w <<<"$tests")" ]; then
     echo "NOT PLANTED  $what: its tests have no baseline on $group" >&2 && echo missed
+  elif same_build "$tests"; then
+    if [ "$last" = no ]; then
+      echo "same build   $what: $group builds the same programs from it" >&2 && echo onward
+    elif [ "$number" = "${file##*:}" ]; then
+      echo "equivalent   $what: $group, the last group tried, builds the same programs from it${reason:+ (its entry in the list of equivalents is not needed)}" >&2 && echo same
+    else
+      echo "SURVIVED     $what: $group builds the same programs from it" >&2 && echo survived
+    fi
   elif run_tests "$(quickest_first "$tests")" --gtest_fail_fast >"$dir.log" 2>&1; then
     if [ "$last" = no ]; then
       echo "passed on    $what: not caught on $group" >&2 && echo onward
@@ -376,43 +445,41 @@ newer_than_the_build() {
   touch -d "@$(awk -v t="$newest" 'BEGIN { printf "%.9f", t + 1 }')" "$1"
 }
 
-# Pass after pass: every fault in the group of its first tests, then each
-# that survived in the group of its next ones, the groups of a pass side by
-# side.
+# The groups, in the order that a fault's alternatives take them: native,
+# then the cross targets of the build (as tests/generated_faults.sh orders
+# them), then any other that a fault names (which cannot be planted here).
 total=$((${#faults[@]} / 5))
-for ((i = 0; i < ${#faults[@]}; i += 5)); do echo "$i 0"; done >"$work/pass"
-for ((pass = 1; ; pass++)); do
-  groups=$(while read -r i n; do group_of "$(alternative "${faults[i + 4]}" "$n")"; done <"$work/pass" | sort -u)
-  for group in $groups; do
-    mkdir -p "$work/$group"
-    : >"$work/$group/verdicts"
-    plant "$group" >"$work/$group.out" 2>&1 &
-  done
-  wait
-  : >"$work/this_pass"
-  for group in $groups; do
-    cat "$work/$group.out"
-    sed "s/\$/ $group/" "$work/$group/verdicts" >>"$work/this_pass"
-  done
-  # Those that went on, to their next group; a fault whose group's planting
-  # ended early is missed.
-  while read -r i n; do
-    verdict=$(awk -v i="$i" '$3 == i { v = $1 } END { print v }' "$work/this_pass")
-    case $verdict in
-    onward) echo "$i $((n + 1))" ;;
-    "") echo "missed ${faults[i]%:*} $i $(group_of "$(alternative "${faults[i + 4]}" "$n")")" >>"$work/this_pass"
-        echo "NOT PLANTED  ${faults[i + 3]}: its group's planting ended before it" ;;
-    esac
-  done <"$work/pass" >"$work/next"
-  cat "$work/this_pass" >>"$work/verdicts"
-  mv "$work/next" "$work/pass"
-  [ -s "$work/pass" ] || break
+declare -A first_group=() unchanged=()
+for ((i = 0; i < ${#faults[@]}; i += 5)); do first_group[$i]=$(group_of "${faults[i + 4]}"); done
+mapfile -t group_order < <(echo native
+  { ls "$tests_dir" | sed -n 's/^runner_flags_//p'; printf '%s\n' "${first_group[@]}" | grep -vx native | sort -u; } | awk '!seen[$0]++')
+for group in "${group_order[@]}"; do
+  mkdir -p "$work/$group" && : >"$work/$group/queue" && : >"$work/$group/verdicts"
+done
+for ((i = 0; i < ${#faults[@]}; i += 5)); do echo "$i 0" >>"$work/${first_group[$i]}/queue"; done
+# Every group at once, each at its own pace; a group ends, whatever ends
+# it, with the file ended, which the groups after it wait for.
+for group in "${group_order[@]}"; do
+  (trap 'touch "$work/$group/ended"' EXIT && plant_queue "$group") 2>&1 &
+done
+wait
+for group in "${group_order[@]}"; do sed "s/\$/ $group/" "$work/$group/verdicts"; done >"$work/verdicts"
+# A fault with no verdict, or that went on to a group that ended early, is
+# missed.
+declare -A verdict_of=()
+while read -r verdict _ i _; do verdict_of[$i]=$verdict; done <"$work/verdicts"
+for ((i = 0; i < ${#faults[@]}; i += 5)); do
+  case ${verdict_of[$i]-} in
+  "" | onward)
+    echo "missed ${faults[i]%:*} $i ${first_group[$i]}" >>"$work/verdicts"
+    echo "NOT PLANTED  ${faults[i + 3]}: its group's planting ended before it" ;;
+  esac
 done
 for line in "${unplanted[@]}"; do echo "NOT PLANTED  $line"; done
 
 # The counts, by source and in all, from each fault's last verdict; a fault
-# is accounted for when caught, equivalent or not built, and every one must
-# be.
+# is accounted for when caught, equivalent (listed, or building the same
+# programs) or not built, and every one must be.
 awk '{ last[$3] = $0 } END { for (i in last) print last[i] }' "$work/verdicts" | sort -k 2,2 -k 3,3n >"$work/final"
 count() { grep -c "^$1 " "$2"; }
 for source in $(cut -d ' ' -f 2 "$work/final" | sort -u); do
@@ -420,16 +487,17 @@ for source in $(cut -d ' ' -f 2 "$work/final" | sort -u); do
   by=$(grep -o "^caught_[^ ]*" <(grep " $source [0-9]* " "$work/final") | sed 's/^caught_//' | sort | uniq -c |
        awk '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }')
   echo "mutation_check: $source: $(wc -l <"$work/of_source") faults, $(count caught "$work/of_source") caught${by:+ ($by)}," \
-    "$(count equivalent "$work/of_source") equivalent, $(count unbuilt "$work/of_source") not built," \
+    "$(count equivalent "$work/of_source") equivalent, $(count same "$work/of_source") building the same programs," \
+    "$(count unbuilt "$work/of_source") not built," \
     "$(count survived "$work/of_source") survived"
 done
 sed -i 's/^caught_[^ ]*/caught/' "$work/final"
 caught=$(count caught "$work/final") equivalent=$(count equivalent "$work/final")
-unbuilt=$(count unbuilt "$work/final") survived=$(count survived "$work/final")
+unbuilt=$(count unbuilt "$work/final") survived=$(count survived "$work/final") same=$(count same "$work/final")
 listed=$(count listed "$work/final") missed=$(($(count missed "$work/final") + ${#unplanted[@]}))
 echo "mutation_check: $total faults: $((total - missed)) planted, $caught caught, $equivalent equivalent," \
-  "$unbuilt not built, $survived survived, $listed listed as equivalent but told apart, $missed not planted;" \
-  "$((pass)) passes"
+  "$same building the same programs, $unbuilt not built, $survived survived," \
+  "$listed listed as equivalent but told apart, $missed not planted"
 status=0
 # A sampled generated fault that survives is a gap that the whole sweep
 # (the faults preset) holds to the list; the sample reports it, and fails
@@ -442,7 +510,7 @@ if [ -n "$generated" ] && [ "$generated" != all ]; then
   ((sampled_survivors)) && echo "mutation_check: $sampled_survivors sampled generated faults survived: a test to write," \
     "or an entry of tests/equivalent_faults.sh (the faults preset fails on them)"
 fi
-if ((caught + equivalent + unbuilt + sampled_survivors != total || missed || listed)); then
+if ((caught + equivalent + same + unbuilt + sampled_survivors != total || missed || listed)); then
   echo "mutation_check: not every fault was caught, or stands as an equivalent"
   status=1
 fi
@@ -450,7 +518,7 @@ fi
 # a stale line of the list.
 if [ "$generated" = all ] && [ -z "$only" ]; then
   declare -A made=()
-  for ((i = 0; i < ${#faults[@]}; i += 5)); do made["${faults[i]%:*}|${faults[i + 1]}|${faults[i + 2]}"]=1; done
+  for ((i = 0; i < ${#faults[@]}; i += 5)); do made["$(key_of "$i")"]=1; done
   for key in "${!equivalent[@]}"; do
     [ -n "${made[$key]-}" ] && continue
     echo "mutation_check: listed as equivalent, but no longer generated: ${key//|/ | }"
