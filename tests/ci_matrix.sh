@@ -32,10 +32,10 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# shellcheck source=test_lists.sh
+. "$(dirname "$0")/test_lists.sh"
 # The full names of the tests of a GoogleTest program, with a filter.
-tests_of() {
-  "$1" --gtest_list_tests --gtest_filter="$2" 2>/dev/null | awk '/^[^ ]/ { suite = $1; next } /^  / { print suite $1 }'
-}
+tests_of() { "$1" --gtest_list_tests --gtest_filter="$2" 2>/dev/null | gtest_names; }
 # The capability that a test needs, from its name (SUITE_with_WORD).
 capability_of() { sed -n 's/^[^.]*_with_\([a-z_0-9]*\)[./].*/\1/p' <<<"$1"; }
 # A build's tests, a line each: its row, its name, and its command's
@@ -43,17 +43,44 @@ capability_of() { sed -n 's/^[^.]*_with_\([a-z_0-9]*\)[./].*/\1/p' <<<"$1"; }
 registered() {
   local build=$1 own=$2 targets
   targets=$(paste -sd '|' "$build/cross_targets")
-  ctest --test-dir "$build" -N -V 2>/dev/null | awk -v own="$own" -v targets="^(${targets:-.^})[.]" -v tests="$build/tests/" '
-    /^[0-9]+: Test command: / { program = $4; next }
-    /^ *Test +#[0-9]+: / {
-      name = $0; sub(/^ *Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
-      row = own; if (match(name, targets)) row = substr(name, 1, RLENGTH - 1)
-      if (index(program, tests) != 1) program = "-"
-      print row, name, program; program = "-" }'
+  registered_tests "$build" | awk -v own="$own" -v targets="^(${targets:-.^})[.]" -v tests="$build/tests/" '
+    { row = own; if (match($1, targets)) row = substr($1, 1, RLENGTH - 1)
+      print row, $1, (index($2, tests) == 1 ? $2 : "-") }'
 }
 
-rows=()
-declare -A seen=() own_of=()
+# What a build registers for a row and its cross targets, into FILE (row,
+# name, program a line), and to expected; and what of it is accounted for
+# without running: the tests that lack a capability, and the test programs
+# that do not run for a row (listed from whichever build of the runs has
+# them).
+list_build() {
+  local build=$1 row=$2 file=$3 target program filter prefix reason found other
+  registered "$build" "$row" >"$file"
+  awk '{ print $1, $2 }' "$file" >>"$work/expected"
+  while read -r target program; do
+    filter=native && [ "$target" = "$row" ] || filter=$target
+    prefix= && [ "$target" = "$row" ] || prefix=$target.
+    tests_of "$program" '*' | sed "s/^/$target $prefix/" >>"$work/expected"
+    filter=$(cat "$build/tests/not_registered_$filter")
+    tests_of "$program" "${filter#-}" | while read -r test; do
+      echo "$target $prefix$test lacks $(capability_of "$test")"
+    done >>"$work/accounted"
+  done < <(awk '$3 != "-" { print $1, $3 }' "$file" | sort -u)
+  while read -r target program reason; do
+    [ "$target" = native ] && target=$row
+    prefix= && [ "$target" = "$row" ] || prefix=$target.
+    found=
+    for other in "${runs[@]}"; do
+      other=${other#*=} && other=${other%%=*}
+      [ -x "$other/tests/$program" ] && found=$other/tests/$program && break
+    done
+    [ -n "$found" ] || { echo "ci_matrix: $target: $program does not run ($reason), and no build has it to list its tests" >>"$work/faults"; continue; }
+    tests_of "$found" '*' | sed "s|^\(.*\)\$|$target $prefix\1 $program: $reason|" >>"$work/accounted"
+  done <"$build/tests/not_applicable"
+}
+
+rows=() runs=("$@")
+declare -A seen=() listed=()
 for run; do
   row=${run%%=*} rest=${run#*=}
   build=${rest%%=*} junit=${rest#*=} preset=
@@ -69,37 +96,18 @@ for run; do
   sed -n 's/.*<testcase name="\([^" ]*\)[^"]*" classname="[^"]*" time="\([^"]*\)" status="\([^"]*\)".*/\1 \3 \2/p' "$junit" |
     awk -v own="$row" -v targets="^(${targets:-.^})[.]" '
       { r = own; if (match($1, targets)) r = substr($1, 1, RLENGTH - 1); print r, $1, $2, $3 }' >>"$work/ran"
-  # What the build registers, and what its test programs hold, for each row.
-  registered "$build" "$row" >"$work/registered"
-  awk '{ print $1, $2 }' "$work/registered" >>"$work/expected"
+  # What the build registers, once for each row that it runs for.
+  if [ -z "${listed["$row=$build"]-}" ]; then
+    listed["$row=$build"]=$work/registered.${#listed[@]}
+    list_build "$build" "$row" "${listed["$row=$build"]}"
+  fi
   # What the test preset's filter leaves out of them.
   if [ -n "$preset" ]; then
     # (Listed with a JUnit file of its own: the preset's would be written anew.)
     ctest --preset "$preset" -N --output-junit "$work/listed.xml" 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: \([^ ]*\).*/\1/p' | sort -u >"$work/selected"
-    awk '{ print $2, $1 }' "$work/registered" | sort -k 1,1 | join -v 1 - "$work/selected" |
+    awk '{ print $2, $1 }' "${listed["$row=$build"]}" | sort -k 1,1 | join -v 1 - "$work/selected" |
       awk -v why="left out by the test preset $preset (CMakePresets.json says why)" '{ print $2, $1, why }' >>"$work/accounted"
   fi
-  while read -r target program; do
-    filter=native && [ "$target" = "$row" ] || filter=$target
-    prefix= && [ "$target" = "$row" ] || prefix=$target.
-    tests_of "$program" '*' | sed "s/^/$target $prefix/" >>"$work/expected"
-    filter=$(cat "$build/tests/not_registered_$filter")
-    tests_of "$program" "${filter#-}" | while read -r test; do
-      echo "$target $prefix$test lacks $(capability_of "$test")"
-    done >>"$work/accounted"
-  done < <(awk '$3 != "-" { print $1, $3 }' "$work/registered" | sort -u)
-  # Test programs that do not run for a row, and why.
-  while read -r target program reason; do
-    [ "$target" = native ] && target=$row
-    prefix= && [ "$target" = "$row" ] || prefix=$target.
-    found=
-    for other in "${@}"; do
-      other=${other#*=} && other=${other%%=*}
-      [ -x "$other/tests/$program" ] && found=$other/tests/$program && break
-    done
-    [ -n "$found" ] || { echo "ci_matrix: $target: $program does not run ($reason), and no build has it to list its tests" >>"$work/faults"; continue; }
-    tests_of "$found" '*' | sed "s|^\(.*\)\$|$target $prefix\1 $program: $reason|" >>"$work/accounted"
-  done <"$build/tests/not_applicable"
 done
 touch "$work/ran" "$work/expected" "$work/accounted" "$work/faults"
 for ((i = 0; i < ${#not_run[@]}; i += 3)); do

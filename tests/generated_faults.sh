@@ -1,9 +1,10 @@
 # The faults that tests/mutation_check.sh --generated plants: the standard
 # kinds of fault, applied to every line of the programs' sources, one place
 # at a time. Sourced by it, with source_dir, build_dir, tests_dir and
-# programs set; sets faults, five words a fault as in planted_faults.sh,
-# except that the file is FILE:LINE, the line's number, and unplanted, a
-# line for each source that no target of the build compiles.
+# programs set and tests/test_lists.sh sourced; sets faults, five words a
+# fault as in planted_faults.sh, except that the file is FILE:LINE, the
+# line's number, and unplanted, a line for each source that no target of
+# the build compiles.
 #
 # A fault's tests are, for each group whose programs are built from its
 # source (natively, then each cross target of the build with a C library of
@@ -121,7 +122,8 @@ sources_of_program() {
 registered_test_programs() {
   local group=$1 labels=(-LE "^($(ls "$tests_dir" | sed -n 's/^runner_flags_//p' | paste -sd '|'))\$")
   [ "$group" = native ] || labels=(-L "^$group\$")
-  ctest --test-dir "$build_dir" -N -V "${labels[@]}" | sed -n "s|.*Test command: $tests_dir/\([a-z0-9_]*\)\( .*\)\{0,1\}\$|\1|p" | sort -u |
+  registered_tests "$build_dir" "${labels[@]}" | awk -v dir="$tests_dir/" '
+    index($2, dir) == 1 && substr($2, length(dir) + 1) ~ /^[a-z0-9_]+$/ { print substr($2, length(dir) + 1) }' | sort -u |
     while read -r test; do
       ninja -C "$build_dir" -t query "tests/$test" | grep -q '/libgtest\.a$' && echo "$test"
     done

@@ -75,6 +75,8 @@ is_windows() { [ "$1" != native ] && grep -qx -- --system=windows "$tests_dir/ru
 # The faults: tests/planted_faults.sh sets injected and faults;
 # tests/generated_faults.sh sets faults and unplanted;
 # tests/equivalent_faults.sh sets equivalents.
+# shellcheck source=test_lists.sh
+. "$source_dir/tests/test_lists.sh"
 # shellcheck source=equivalent_faults.sh
 . "$source_dir/tests/equivalent_faults.sh"
 declare -A equivalent=()
@@ -210,7 +212,7 @@ tests_of() {
   local test listed
   for test in $1; do
     listed=$(run_tests "$test" --gtest_list_tests) && grep -q '^  ' <<<"$listed" || return 1
-    awk '/^[^ ]/ { suite = $1; next } /^  / { print suite $1 }' <<<"$listed"
+    gtest_names <<<"$listed"
   done
 }
 
