@@ -16,12 +16,14 @@
 
 namespace {
 enum {
-    no_file_id,      // no 128-bit file IDs (FAT, exFAT, many network shares, every volume of Windows 7)
-    zero_file_id,    // file IDs all zero
-    high_file_id,    // file IDs that differ in their high 64 bits alone
-    no_identity,     // no file identity at all
-    unknown_type,    // files of no type that Windows can tell
-    no_standard_info // no standard information of a file
+    no_file_id,           // no 128-bit file IDs (FAT, exFAT, many network shares, every volume of Windows 7)
+    zero_file_id,         // file IDs all zero
+    high_file_id,         // file IDs that differ in their high 64 bits alone
+    no_volume,            // file IDs on a volume that cannot be told (serial number 0)
+    no_file_id_no_volume, // file indexes alone, on a volume that cannot be told
+    no_identity,          // no file identity at all
+    unknown_type,         // files of no type that Windows can tell
+    no_standard_info      // no standard information of a file
 };
 }
 
@@ -45,11 +47,13 @@ BOOL query_standard_info(HANDLE handle, FILE_STANDARD_INFO &information)
 
 BOOL query_file_id(HANDLE handle, FILE_ID_INFO &id)
 {
-    if (FILE_SYSTEM == no_file_id || FILE_SYSTEM == no_identity) {
+    if (FILE_SYSTEM == no_file_id || FILE_SYSTEM == no_file_id_no_volume || FILE_SYSTEM == no_identity) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     BOOL const found = real_query_file_id(handle, id);
+    if (FILE_SYSTEM == no_volume)
+        id.VolumeSerialNumber = 0;
     if (FILE_SYSTEM == zero_file_id)
         std::memset(&id.FileId, 0, sizeof id.FileId);
     if (FILE_SYSTEM == high_file_id) {
@@ -65,5 +69,8 @@ BOOL query_file_index(HANDLE handle, BY_HANDLE_FILE_INFORMATION &information)
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
-    return real_query_file_index(handle, information);
+    BOOL const found = real_query_file_index(handle, information);
+    if (FILE_SYSTEM == no_volume || FILE_SYSTEM == no_file_id_no_volume)
+        information.dwVolumeSerialNumber = 0;
+    return found;
 }

@@ -302,7 +302,7 @@ TEST_F(windows_programs, refuse_standard_output_named_as_the_output)
 
 // Builds of the programs that stand in for file systems without 128-bit file
 // IDs (FAT, exFAT, many network shares, every volume of Windows 7), with IDs
-// of zeros only, without any file identity, with files of no type that
+// of zeros only, on a volume that cannot be told, without any file identity, with files of no type that
 // Windows can tell, and without a file's standard information.
 struct file_system_case {
     char const *file_system;
@@ -324,6 +324,8 @@ TEST_P(file_system, decides_the_copy)
     auto const result = run(std::string("filecopy_") + c.file_system,
                             {.input = std::string(c.typed) + "\n", .directory = folder.path()});
     EXPECT_EQ(result.out, text(prompts + c.message));
+    // No stand-in has a cause to give.
+    EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, c.status);
     EXPECT_TRUE(read_file(at("src")) == line_ends_and_control_z) << "the source was changed";
     if (c.status == 0) {
@@ -350,6 +352,16 @@ std::vector<file_system_case> const file_system_cases = {
     {"high_file_id", "src old", copied, 0},
     {"high_file_id", "src src", "src and src are the same file.\n", 2},
     {"high_file_id", "src hard", "src and hard are the same file.\n", 2},
+    // Equal IDs on a volume that cannot be told may be of two volumes; with
+    // no cause to give.
+    {"no_volume", "src dst", copied, 0},
+    {"no_volume", "src old", copied, 0},
+    {"no_volume", "src src", "Can't tell whether src and src are the same file.\n", 2},
+    {"no_volume", "src hard", "Can't tell whether src and hard are the same file.\n", 2},
+    {"no_file_id_no_volume", "src dst", copied, 0},
+    {"no_file_id_no_volume", "src old", copied, 0},
+    {"no_file_id_no_volume", "src src", "Can't tell whether src and src are the same file.\n", 2},
+    {"no_file_id_no_volume", "src hard", "Can't tell whether src and hard are the same file.\n", 2},
     // A new file is another file; an existing one may not be.
     {"no_identity", "src dst", copied, 0},
     {"no_identity", "src old", "Can't tell whether src and old are the same file.\n", 1},
@@ -382,6 +394,8 @@ std::vector<charecho_file_system_case> const charecho_file_system_cases = {
     {"no_file_id", "< f > g", "", 0},
     {"zero_file_id", "< f > g", "", 0},
     {"high_file_id", "< f > g", "", 0},
+    {"no_volume", "< f > g", "", 0},
+    {"no_file_id_no_volume", "< f > g", "", 0},
     {"no_identity", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
     {"unknown_type", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
     {"no_standard_info", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
