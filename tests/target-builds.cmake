@@ -17,6 +17,11 @@ if(WIN32)
     set_target_properties(formattour_unasked PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
     list(APPEND throws_nothing formattour_unasked)
   endif()
+  # A program run with no standard handle at all (no_standard_handle.cpp).
+  add_executable(no_standard_handle no_standard_handle.cpp)
+  target_link_libraries(no_standard_handle PRIVATE project_options)
+  set_target_properties(no_standard_handle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  list(APPEND throws_nothing no_standard_handle)
   # The copiers (the programs on copy_platform) as they go on a file system
   # without 128-bit file IDs, with IDs of zeros only, with no identity at
   # all, with files of no type that Windows can tell, and without a file's

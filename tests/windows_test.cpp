@@ -260,6 +260,25 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
     EXPECT_TRUE(out == sent.substr(0, out.size())) << "the bytes were changed";
 }
 
+// A standard handle that the parent never gave is a closed stream, as a
+// closed descriptor is on POSIX: no file that could be the other one, and
+// writes to it fail (which does not change how a copy went).
+TEST_F(windows_programs, standard_output_with_no_handle_is_closed)
+{
+    write_file(at("f"), line_ends_and_control_z);
+    write_file(at("names"), "f g\n");
+    auto const without_output = [this](std::string const &line) {
+        return run_in_cmd(program("no_standard_handle") + " 1 \"" + line, folder.path());
+    };
+    auto result = without_output(program(CHARECHO) + "\" < f");
+    EXPECT_EQ(diagnostic(result.err), diagnostic("charecho: write error: Bad file descriptor\n"));
+    EXPECT_EQ(result.status, 1);
+    result = without_output(program(FILECOPY) + "\" < names");
+    EXPECT_EQ(diagnostic(result.err), diagnostic("filecopy: write error: Bad file descriptor\n"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(read_file(at("g")) == line_ends_and_control_z);
+}
+
 // NUL is a device but no console: bytes go in and out as with a file.
 TEST_F(windows_programs, copy_to_and_from_nul)
 {
