@@ -25,6 +25,21 @@ equivalents=(
   '    if (!(GetFileType(handle) == FILE_TYPE_CHAR))'
   'only how often the stream writes changes (a character device unbuffered, a pipe or file with a buffer of BUFSIZ): the bytes and their order stay the same; bench/windows_devices.sh shows the time it costs'
 
+  charcopy/platform_windows.cpp
+  '    if (GetFileType(handle) == FILE_TYPE_CHAR)'
+  '    if (GetFileType(handle) != FILE_TYPE_CHAR)'
+  'only how often the stream writes changes (a character device unbuffered, a pipe or file with a buffer of BUFSIZ): the bytes and their order stay the same'
+
+  charcopy/platform_windows.cpp
+  '        std::setvbuf(stream, nullptr, _IOFBF, BUFSIZ);'
+  '        ;'
+  'a character device left unbuffered writes a character at a time: the bytes and their order stay the same; bench/windows_devices.sh shows the time it costs'
+
+  charcopy/platform_windows.cpp
+  '    if (descriptor < 0 && errno == EEXIST)'
+  '    if (descriptor < 0 || errno == EEXIST)'
+  'where the file was made, opening it again by its name opens that same new file for writing: the same bytes go to it, and one more descriptor stays open until the program ends'
+
   charcopy/filecopy.cpp
   '    while (lead > name_limit - 4 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80)'
   '    while (lead >= name_limit - 4 && (static_cast<unsigned char>(name[lead]) & 0xC0) == 0x80)'

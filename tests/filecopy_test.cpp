@@ -264,8 +264,7 @@ std::vector<long_name_case> long_name_cases()
          prompts + too_long(std::string(name_limit, '\x80')), 2},
         // 0xC0 leads no character (an overlong one would start with it), but
         // by its bits it leads two bytes: it is not shown cut from its second.
-        {"second_an_overlong_lead_byte_at_the_limit",
-         "src " + std::string(name_limit - 1, 'a') + "\xc0\x80\n",
+        {"second_an_overlong_lead_byte_at_the_limit", "src " + std::string(name_limit - 1, 'a') + "\xc0\x80\n",
          prompts + too_long(std::string(name_limit - 1, 'a')), 2},
     };
     // The limit counts bytes, and the line that shows a longer name cuts no
@@ -375,8 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     2},
                     name_bytes_case{"output_not_utf8", "src out\xfe\n", prompts + copied, "", 0, "out\xfe",
                                     prompts + "Name out... holds a byte that is not UTF-8.\n", "", 2},
-                    name_bytes_case{"output_not_utf8_from_its_first_byte", "src \xfe\n", prompts + copied, "", 0, "\xfe",
-                                    prompts + "Name ... holds a byte that is not UTF-8.\n", "", 2},
+                    name_bytes_case{"output_not_utf8_from_its_first_byte", "src \xfe\n", prompts + copied, "", 0,
+                                    "\xfe", prompts + "Name ... holds a byte that is not UTF-8.\n", "", 2},
                     name_bytes_case{"source_not_utf8",
                                     "x\xff dst\n",
                                     prompts + "Can't open x\xff for reading.\n",
@@ -619,6 +618,12 @@ TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
     } const cases[] = {
         {"closed", {}, first_prompt, scanf_error("filecopy", "Bad file descriptor"), 1},
         {"folder", {.input_path = "/"}, first_prompt, scanf_error("filecopy", "Is a directory"), 1},
+        // The read's own cause, or none, and not that of the lost prompt.
+        {"folder_after_a_lost_prompt",
+         {.input_path = "/", .close_output = true},
+         "",
+         scanf_error("filecopy", "Is a directory") + text("filecopy: write error: Bad file descriptor\n"),
+         1},
     };
     auto const before = files();
     for (auto c : cases) {
