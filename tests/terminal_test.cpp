@@ -1,6 +1,7 @@
 // The programs at a real terminal: a pseudo-terminal that the test types into
 // and reads the screen of, as a person would. A Windows program meets a
-// console there, which Wine draws on the terminal.
+// console there, which Wine draws on the terminal. And the same through
+// pipes, as a script would.
 #include "messages.h"
 #include "runner.h"
 
@@ -181,6 +182,121 @@ TEST(at_a_terminal, filecopy_prompts_for_each_name_before_it_waits)
     session.type("copy\n");
     expected += std::string("copy\r\n") + copied_line + "\r\n";
     EXPECT_EQ(session.screen_once_it_ends_with(expected), expected);
+    EXPECT_EQ(session.exit_status(), 0);
+    EXPECT_EQ(read_file(folder.file("copy")), "a line\n");
+}
+
+// A program driven through pipes, as a script drives it: it answers each
+// prompt once it has seen it. Standard output is then no terminal, and the
+// C library gives it a full buffer.
+class script {
+public:
+    script(char const *program, std::string const &directory)
+    {
+        auto words = command(program);
+        std::vector<char *> argv;
+        for (auto &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int keys[2];
+        int shown[2];
+        if (::pipe(keys) != 0 || ::pipe(shown) != 0)
+            throw std::system_error(errno, std::generic_category(), "pipe");
+        child_ = ::fork();
+        if (child_ == 0) {
+            if (::dup2(keys[0], 0) == 0 && ::dup2(shown[1], 1) == 1 && ::chdir(directory.c_str()) == 0) {
+                for (int fd : {keys[0], keys[1], shown[0], shown[1]})
+                    ::close(fd);
+                ::execvp(argv[0], argv.data());
+            }
+            ::_exit(127);
+        }
+        ::close(keys[0]);
+        ::close(shown[1]);
+        keys_fd_ = keys[1];
+        shown_fd_ = shown[0];
+        if (child_ < 0)
+            throw std::system_error(errno, std::generic_category(), "fork");
+    }
+
+    ~script()
+    {
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
+        }
+        ::close(keys_fd_);
+        ::close(shown_fd_);
+    }
+
+    script(script const &) = delete;
+    script &operator=(script const &) = delete;
+
+    void type(std::string const &keys) { ASSERT_EQ(::write(keys_fd_, keys.data(), keys.size()), keys.size()); }
+
+    // What the program wrote so far, once it ends with text or the time is
+    // up.
+    std::string const &output_once_it_ends_with(std::string const &text, std::chrono::milliseconds limit = 30s)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + limit;
+        while (!output_.ends_with(text)) {
+            auto const left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd fd{shown_fd_, POLLIN, 0};
+            char buffer[4096];
+            ssize_t n = 0;
+            if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0 ||
+                (n = ::read(shown_fd_, buffer, sizeof buffer)) <= 0)
+                break;
+            output_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return output_;
+    }
+
+    int exit_status()
+    {
+        int status;
+        ::waitpid(child_, &status, 0);
+        child_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t child_ = -1;
+    int keys_fd_ = -1;
+    int shown_fd_ = -1;
+    std::string output_;
+};
+
+// Not every C library flushes standard output when standard input is read:
+// a prompt left in its buffer would never be seen, and the script would
+// wait for it for ever.
+TEST(through_pipes, numberreport_prompts_before_it_waits)
+{
+    script session(NUMBERREPORT, "/");
+    std::string expected = text(std::string(number_prompt) + "\n");
+    ASSERT_EQ(session.output_once_it_ends_with(expected), expected);
+    session.type("90.84\n");
+    expected += text("\nYour number is 90.84\nHalf of it is 45.42\nSquare it to get 8251.91\n"
+                     "Cube it to get 749603.00\n");
+    EXPECT_EQ(session.output_once_it_ends_with(expected), expected);
+    EXPECT_EQ(session.exit_status(), 0);
+}
+
+TEST(through_pipes, filecopy_prompts_for_each_name_before_it_waits)
+{
+    scratch_folder folder;
+    write_file(folder.file("notes"), "a line\n");
+    script session(FILECOPY, folder.path());
+
+    std::string expected = source_prompt;
+    ASSERT_EQ(session.output_once_it_ends_with(expected), expected);
+    session.type("notes\n");
+    expected += output_prompt;
+    ASSERT_EQ(session.output_once_it_ends_with(expected), expected);
+    session.type("copy\n");
+    expected += text(std::string(copied_line) + "\n");
+    EXPECT_EQ(session.output_once_it_ends_with(expected), expected);
     EXPECT_EQ(session.exit_status(), 0);
     EXPECT_EQ(read_file(folder.file("copy")), "a line\n");
 }
