@@ -379,6 +379,14 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
         if (result.status == 0) {
             EXPECT_EQ(s.status, 0) << why << ": a refusal became a success";
             EXPECT_GT(result.err.size(), expected.err.size()) << why << ": silent; wrote\n" << result.out << result.err;
+            // What a lost write leaves out, and nothing else: no line of a
+            // failure that it then went on from.
+            std::string const out = comparable(result.out);
+            std::string const whole = comparable(expected.out);
+            std::size_t kept = 0;
+            for (char const c : whole)
+                kept += kept < out.size() && out[kept] == c;
+            EXPECT_EQ(kept, out.size()) << why << ": wrote what the run without it did not:\n" << result.out;
         } else if (!message_lost) {
             auto failed = failed_call_of(trace, f, injected);
             failed.cause = reported_cause(s, f, failed.cause);
