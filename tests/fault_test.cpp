@@ -507,6 +507,26 @@ TEST(standard_output_with_preloaded_libraries, a_flush_that_fails_without_a_caus
         EXPECT_EQ(result.err, program_name(c.program) + ": write error\n") << c.program;
         EXPECT_EQ(result.status, c.status) << c.program;
     }
+    // Nor the cause of an earlier call (a closed standard input, taken by the
+    // null device, at the start).
+    auto const result = run(FILECOPY, {.tracer = {"env", "LD_PRELOAD=" ERRNO_LESS_FFLUSH}});
+    EXPECT_EQ(result.err, "filecopy: read error: Bad file descriptor\nfilecopy: write error\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+// The flush of the copy failing so: it could not be written, with no cause,
+// and not that of an earlier call (the output found to exist).
+TEST(filecopy_with_preloaded_libraries, an_output_whose_flush_fails_without_a_cause_is_reported_so)
+{
+    scratch_folder folder;
+    write_file(folder.file("src"), source_bytes);
+    write_file(folder.file("old"), "an older file\n");
+    auto const result = run(FILECOPY, {.tracer = {"env", "LD_PRELOAD=" ERRNO_LESS_FFLUSH, "ERRNO_LESS_FFLUSH=files"},
+                                       .input = "src old\n",
+                                       .directory = folder.path()});
+    EXPECT_EQ(result.out, prompts + "Can't write old.\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 2);
 }
 
 // A prompt whose write fails, as on a file system that fails once, while
