@@ -89,4 +89,59 @@ equivalents=(
   '    created = descriptor >= 0;'
   '    created = descriptor >= 1;'
   'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken): open never gives 0'
+
+  charcopy/filecopy.cpp
+  '    long long start = 0;'
+  '    long long start = 1;'
+  'where scanf reads a name it sets start and end; where it reads none, end is set to start: their difference is all that is read'
+
+  charcopy/filecopy.cpp
+  '    long long end = 0;'
+  '    long long end = 1;'
+  'where scanf reads a name it sets end; where it reads none, end is set to start before it is read'
+
+  charcopy/filecopy.cpp
+  '    if (descriptor >= 0 && (source = identity_of(descriptor)).kind == file_kind::directory)'
+  '    if (descriptor > 0 && (source = identity_of(descriptor)).kind == file_kind::directory)'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken on POSIX; the C runtime keeps them on Windows): an open never gives 0'
+
+  charcopy/filecopy.cpp
+  '    if (descriptor >= 0 && (source = identity_of(descriptor)).kind == file_kind::directory)'
+  '    if (descriptor >= 1 && (source = identity_of(descriptor)).kind == file_kind::directory)'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken on POSIX; the C runtime keeps them on Windows): an open never gives 0'
+
+  charcopy/filecopy.cpp
+  '    if (descriptor < 0 || source.kind == file_kind::directory) {'
+  '    if (descriptor <= 0 || source.kind == file_kind::directory) {'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken on POSIX; the C runtime keeps them on Windows): an open never gives 0'
+
+  charcopy/filecopy.cpp
+  '    if (descriptor < 0 || source.kind == file_kind::directory) {'
+  '    if (descriptor < 1 || source.kind == file_kind::directory) {'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken on POSIX; the C runtime keeps them on Windows): an open never gives 0'
+
+  charcopy/filecopy.cpp
+  '    if (descriptor < 0) {'
+  '    if (descriptor <= 0) {'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken on POSIX; the C runtime keeps them on Windows): an open never gives 0'
+
+  charcopy/filecopy.cpp
+  '    if (descriptor < 0) {'
+  '    if (descriptor < 1) {'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken on POSIX; the C runtime keeps them on Windows): an open never gives 0'
+
+  charcopy/filecopy.cpp
+  '    bool created = false;'
+  '    bool created = true;'
+  'open_for_writing sets it, on every platform, before it is read'
+
+  charcopy/filecopy.cpp
+  '        std::fclose(source_file);'
+  '        ;'
+  'the program ends right after, and its end closes the source; a source is only read, so nothing of it is lost'
+
+  charcopy/filecopy.cpp
+  '    std::fclose(source_file);'
+  '    ;'
+  'the program ends right after, and its end closes the source; a source is only read, so nothing of it is lost, and the output'"'"'s cause is taken as its own call fails'
 )
