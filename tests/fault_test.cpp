@@ -189,6 +189,7 @@ std::vector<fault> faults_of(std::string const &trace_path, bool every_call)
 struct failed_call {
     std::string file;
     std::string cause;
+    bool of_a_written_file = false; // a write or close of a file that the program opened to write
 };
 
 failed_call failed_call_of(std::string const &trace_path, fault const &f, std::string const &injected)
@@ -198,22 +199,29 @@ failed_call failed_call_of(std::string const &trace_path, fault const &f, std::s
     static std::regex const path(R"re(^[a-z0-9_]+\((AT_FDCWD, )?"([^"]*)")re");
     static std::regex const cause(R"re(= -1 [A-Z0-9]+ \((.*)\) \(INJECTED\)$)re");
     std::map<std::string, std::string> files{{"0", "read error"}, {"1", "write error"}};
+    std::map<std::string, bool> written;
     std::ifstream trace(trace_path);
     std::map<std::string, int> counts;
     for (std::string line; std::getline(trace, line);) {
         std::string const call = line.substr(0, line.find('('));
         if (call == f.call && ++counts[call] == f.occurrence)
             break;
-        if (std::smatch m; line.starts_with("open") && std::regex_match(line, m, opened))
+        if (std::smatch m; line.starts_with("open") && std::regex_match(line, m, opened)) {
             files[m[4].str()] = m[3].str();
+            written[m[4].str()] =
+                line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos;
+        }
     }
     failed_call found;
     if (std::smatch m; std::regex_search(injected, m, cause))
         found.cause = m[1].str();
     if (std::smatch m; std::regex_search(injected, m, path))
         found.file = m[2].str();
-    else if (std::regex_search(injected, m, descriptor) && files.contains(m[2].str()))
+    else if (std::regex_search(injected, m, descriptor) && files.contains(m[2].str())) {
         found.file = files.at(m[2].str());
+        found.of_a_written_file = (f.call == "write" || f.call == "writev" || f.call == "close") &&
+                                  written.contains(m[2].str()) && written.at(m[2].str());
+    }
     // A standard stream that is only looked at (its kind, its buffering)
     // has no name in a report.
     if ((found.file == "read error" && f.call != "read" && f.call != "readv") ||
@@ -372,8 +380,12 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
                 << why << ": " << name << " was altered";
         }
 
+        auto failed = failed_call_of(trace, f, injected);
         bool const same = result.status == expected.status && comparable(result.out) == comparable(expected.out) &&
                           result.err == expected.err;
+        // A file written is only as good as its last write and its close.
+        if (same && failed.of_a_written_file)
+            ADD_FAILURE() << why << ": " << injected << ": not reported";
         if (same)
             continue;
         if (result.status == 0) {
@@ -388,7 +400,6 @@ TEST_P(fault_injection, every_failure_is_survived_or_reported)
                 kept += kept < out.size() && out[kept] == c;
             EXPECT_EQ(kept, out.size()) << why << ": wrote what the run without it did not:\n" << result.out;
         } else if (!message_lost) {
-            auto failed = failed_call_of(trace, f, injected);
             failed.cause = reported_cause(s, f, failed.cause);
             std::string const broken = broken_report(s, failed, result);
             EXPECT_EQ(broken, "") << why << ": " << injected;
