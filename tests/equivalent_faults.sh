@@ -144,4 +144,59 @@ equivalents=(
   '    std::fclose(source_file);'
   '    ;'
   'the program ends right after, and its end closes the source; a source is only read, so nothing of it is lost, and the output'"'"'s cause is taken as its own call fails'
+
+  charcopy/filecopy.cpp
+  '    char source_name[name_limit + 1] = "";'
+  '    char source_name[name_limit + 2] = "";'
+  'scanf stores at most name_limit bytes and a NUL: a buffer a byte longer holds the same'
+
+  charcopy/filecopy.cpp
+  '    char output_name[name_limit + 1] = "";'
+  '    char output_name[name_limit + 2] = "";'
+  'scanf stores at most name_limit bytes and a NUL: a buffer a byte longer holds the same'
+
+  charcopy/platform_posix.cpp
+  '            64,'
+  '            65,'
+  'the width is only compared with another identity'"'"'s, which on POSIX this line alone makes'
+
+  charcopy/platform_posix.cpp
+  '    if (flags == -1 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1)'
+  '    if (flags == -1 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -2)'
+  'F_SETFL of a descriptor that F_GETFL has just read, clearing O_NONBLOCK alone, has no failure (only EBADF, for a descriptor that is not open, and on Linux EPERM and EINVAL, for O_APPEND and O_DIRECT, which it leaves as they are)'
+
+  charcopy/platform_posix.cpp
+  '    pollfd ready = {descriptor, POLLIN, 0};'
+  '    pollfd ready = {descriptor, POLLIN, 1};'
+  'poll only writes revents, and it is never read'
+
+  charcopy/platform_posix.cpp
+  '    if (poll(&ready, 1, -1) == -1)'
+  '    if (poll(&ready, 1, -2) == -1)'
+  'Linux takes any negative timeout as none, as it takes -1'
+
+  charcopy/platform_posix.cpp
+  '    created = descriptor >= 0;'
+  '    created = descriptor > 0;'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken): open never gives 0'
+
+  charcopy/platform_posix.cpp
+  '    if (descriptor < 0 && errno == EEXIST)'
+  '    if (descriptor <= 0 && errno == EEXIST)'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken): open never gives 0'
+
+  charcopy/platform_posix.cpp
+  '    if (descriptor < 0 && errno == EEXIST)'
+  '    if (descriptor < 1 && errno == EEXIST)'
+  'descriptors 0 to 2 are taken before any file is opened (standard_descriptors_taken): open never gives 0'
+
+  charcopy/platform_posix.cpp
+  '    for (int descriptor = 0; descriptor <= 2; ++descriptor)'
+  '    for (int descriptor = 0; descriptor < 2; ++descriptor)'
+  'with standard error closed, the source, opened first and only read, takes descriptor 2 as the null device opened to read would: a message written there fails as it would, and the output takes a higher descriptor'
+
+  charcopy/platform_posix.cpp
+  '    for (int descriptor = 0; descriptor <= 2; ++descriptor)'
+  '    for (int descriptor = 1; descriptor <= 2; ++descriptor)'
+  'with standard input closed, no name can be read: the program ends with its read error before it opens any file'
 )
