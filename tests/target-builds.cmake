@@ -22,6 +22,15 @@ if(WIN32)
   target_link_libraries(no_standard_handle PRIVATE project_options)
   set_target_properties(no_standard_handle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   list(APPEND throws_nothing no_standard_handle)
+  # filecopy where the C runtime cannot make a stream of the output's
+  # descriptor (fallible_fdopen.h), which nothing under Wine makes happen.
+  add_executable(filecopy_fallible_fdopen ${PROJECT_SOURCE_DIR}/charcopy/filecopy.cpp
+                                          ${PROJECT_SOURCE_DIR}/charcopy/platform_windows.cpp)
+  target_compile_options(filecopy_fallible_fdopen PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/fallible_fdopen.h)
+  target_compile_definitions(filecopy_fallible_fdopen PRIVATE _WIN32_WINNT=0x0602)
+  target_link_libraries(filecopy_fallible_fdopen PRIVATE project_options copy_check windows_file_queries)
+  set_target_properties(filecopy_fallible_fdopen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  list(APPEND throws_nothing filecopy_fallible_fdopen)
   # The copiers (the programs on copy_platform) as they go on a file system
   # without 128-bit file IDs, with IDs of zeros only, with no identity at
   # all, with files of no type that Windows can tell, and without a file's

@@ -279,6 +279,19 @@ TEST_F(windows_programs, standard_output_with_no_handle_is_closed)
     EXPECT_TRUE(read_file(at("g")) == line_ends_and_control_z);
 }
 
+// An output file that the copy made, but could not make a stream of, is
+// removed again: Windows removes no file that is open, so it is closed
+// first.
+TEST_F(windows_programs, an_output_made_but_not_opened_as_a_stream_is_removed)
+{
+    write_file(at("src"), line_ends_and_control_z);
+    auto const result = run("filecopy_fallible_fdopen", {.input = "src dst\n", .directory = folder.path()});
+    EXPECT_EQ(result.out, text(prompts + "Can't open dst for writing.\n"));
+    EXPECT_EQ(diagnostic(result.err), diagnostic("filecopy: dst: Too many open files\n"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_FALSE(fs::exists(at("dst")));
+}
+
 // NUL is a device but no console: bytes go in and out as with a file.
 TEST_F(windows_programs, copy_to_and_from_nul)
 {
