@@ -199,4 +199,19 @@ equivalents=(
   '    for (int descriptor = 0; descriptor <= 2; ++descriptor)'
   '    for (int descriptor = 1; descriptor <= 2; ++descriptor)'
   'with standard input closed, no name can be read: the program ends with its read error before it opens any file'
+
+  formattour/formattour.cpp
+  '    char alphabet[27] = "abcdefghijklmnopqrstuvwxyz";'
+  '    char alphabet[28] = "abcdefghijklmnopqrstuvwxyz";'
+  'the letters and their NUL fill 27 bytes; a 28th, 0 too, is never read'
+
+  formattour/formattour.cpp
+  '    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) >= 0) {'
+  '    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) > 0) {'
+  'this printf writes 13 characters or fails: it never gives 0'
+
+  formattour/formattour.cpp
+  '    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) >= 0) {'
+  '    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) >= 1) {'
+  'this printf writes 13 characters or fails: it never gives 0'
 )
