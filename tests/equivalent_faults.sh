@@ -1,7 +1,8 @@
 # The generated faults (tests/generated_faults.sh) that no test can catch,
 # since no input tells them apart from the program: data alone, sourced by
-# tests/mutation_check.sh. Four words an equivalent: the file, the line as it
-# stands, the line with the fault, and why no input can tell it apart. A
+# tests/mutation_check.sh. Four words an equivalent: the file (FILE:NUMBER
+# for a line that stands in it more than once), the line as it stands, the
+# line with the fault, and why no input can tell it apart. A
 # listed fault that a test catches, or that is no longer generated, fails
 # the check.
 equivalents=(
@@ -214,4 +215,9 @@ equivalents=(
   '    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) >= 0) {'
   '    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) >= 1) {'
   'this printf writes 13 characters or fails: it never gives 0'
+
+  numberreport/numberreport.cpp:17
+  '    errno = 0;'
+  '    ;'
+  'errno is 0 when the program starts, as C says, and nothing before this first line of main sets it'
 )

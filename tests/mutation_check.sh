@@ -27,23 +27,24 @@
 # planted and caught. A generated fault may instead survive as an
 # equivalent of the program, where tests/equivalent_faults.sh says why no
 # input can tell it apart; one that does not build is counted as such. With
-# --only TEXT, only the faults whose description holds TEXT are planted (one
-# fault alone, while mending it or its tests).
+# --only TEXT, only the faults whose description holds TEXT, or any TEXT of
+# several --only, are planted (one fault alone, while mending it or its
+# tests).
 #
-#   mutation_check.sh [--only TEXT] [--generated all|N] BUILD_DIR
+#   mutation_check.sh [--only TEXT]... [--generated all|N] BUILD_DIR
 set -uo pipefail
 
 only= generated=
 while (($# > 1)); do
   case $1 in
-  --only) only=$2 && shift ;;
+  --only) only+=${only:+$'\n'}$2 && shift ;;
   --generated) generated=$2 && shift ;;
   *) break ;;
   esac
   shift
 done
 if (($# != 1)) || ! [[ -z $generated || $generated == all || $generated =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: $0 [--only TEXT] [--generated all|N] BUILD_DIR" >&2
+  echo "usage: $0 [--only TEXT]... [--generated all|N] BUILD_DIR" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -83,8 +84,17 @@ declare -A equivalent=()
 for ((i = 0; i < ${#equivalents[@]}; i += 4)); do
   equivalent["${equivalents[i]}|${equivalents[i + 1]}|${equivalents[i + 2]}"]=${equivalents[i + 3]}
 done
-# The key of fault INDEX among the equivalents: its source, line and fault.
+# The key of fault INDEX among the equivalents: its source, line and fault;
+# and where it is FILE:NUMBER, as a line that stands in its source more
+# than once is listed, with the number.
 key_of() { echo "${faults[$1]%:*}|${faults[$1 + 1]}|${faults[$1 + 2]}"; }
+numbered_key_of() { echo "${faults[$1]}|${faults[$1 + 1]}|${faults[$1 + 2]}"; }
+# Why fault INDEX is an equivalent, if it is listed as one.
+reason_of() {
+  local numbered key
+  numbered=$(numbered_key_of "$1") key=$(key_of "$1")
+  echo "${equivalent[$numbered]-${equivalent[$key]-}}"
+}
 faults=() unplanted=()
 if [ "$generated" != all ]; then
   # shellcheck source=planted_faults.sh
@@ -108,7 +118,7 @@ if [ -n "$generated" ]; then
     # equivalents (which try every target, and which the whole sweep holds).
     commit=$(git -C "$source_dir" rev-parse HEAD 2>/dev/null || echo "no commit")
     mapfile -t order < <(for ((i = 0; i < ${#faults[@]}; i += 5)); do
-      [ -n "${equivalent["$(key_of "$i")"]-}" ] && continue
+      [ -n "$(reason_of "$i")" ] && continue
       echo "$(printf '%s %s' "$commit" "${faults[i + 3]}" | cksum | cut -d ' ' -f 1) $i"
     done | sort -n | head -n "$generated" | cut -d ' ' -f 2)
     echo "mutation_check: $((${#faults[@]} / 5)) faults generated; ${#order[@]} sampled by commit $commit"
@@ -120,12 +130,15 @@ fi
 
 if [ -n "$only" ]; then
   chosen=()
+  mapfile -t texts <<<"$only"
   for ((i = 0; i < ${#faults[@]}; i += 5)); do
-    [[ ${faults[i + 3]} == *"$only"* ]] && chosen+=("${faults[@]:i:5}")
+    for text in "${texts[@]}"; do
+      [[ ${faults[i + 3]} == *"$text"* ]] && chosen+=("${faults[@]:i:5}") && break
+    done
   done
-  ((${#chosen[@]})) || { echo "mutation_check: no fault's description holds: $only" >&2; exit 2; }
+  ((${#chosen[@]})) || { echo "mutation_check: no fault's description holds: ${texts[*]}" >&2; exit 2; }
   faults=("${chosen[@]}")
-  mapfile -t unplanted < <(printf '%s\n' "${unplanted[@]}" | grep -F -- "$only")
+  mapfile -t unplanted < <(printf '%s\n' "${unplanted[@]}" | grep -F -f <(printf '%s\n' "${texts[@]}"))
 fi
 
 # The words that run a Windows group's programs, in its own Wine session.
@@ -374,7 +387,7 @@ plant() {
 # prints a line, and writes its verdict to standard output's last line.
 plant_one() {
   local path=$dir/src/$source number=${file##*:} count named reason word
-  reason=${equivalent["$(key_of "$i")"]-}
+  reason=$(reason_of "$i")
   if [ -n "$why" ]; then
     echo "NOT PLANTED  $what ($group): $why" >&2 && echo missed
     return
@@ -494,10 +507,10 @@ for source in $(cut -d ' ' -f 2 "$work/final" | sort -u); do
     "$(count survived "$work/of_source") survived"
 done
 sed -i 's/^caught_[^ ]*/caught/' "$work/final"
-caught=$(count caught "$work/final") equivalent=$(count equivalent "$work/final")
+caught=$(count caught "$work/final") equivalent_count=$(count equivalent "$work/final")
 unbuilt=$(count unbuilt "$work/final") survived=$(count survived "$work/final") same=$(count same "$work/final")
 listed=$(count listed "$work/final") missed=$(($(count missed "$work/final") + ${#unplanted[@]}))
-echo "mutation_check: $total faults: $((total - missed)) planted, $caught caught, $equivalent equivalent," \
+echo "mutation_check: $total faults: $((total - missed)) planted, $caught caught, $equivalent_count equivalent," \
   "$same building the same programs, $unbuilt not built, $survived survived," \
   "$listed listed as equivalent but told apart, $missed not planted"
 status=0
@@ -512,7 +525,7 @@ if [ -n "$generated" ] && [ "$generated" != all ]; then
   ((sampled_survivors)) && echo "mutation_check: $sampled_survivors sampled generated faults survived: a test to write," \
     "or an entry of tests/equivalent_faults.sh (the faults preset fails on them)"
 fi
-if ((caught + equivalent + same + unbuilt + sampled_survivors != total || missed || listed)); then
+if ((caught + equivalent_count + same + unbuilt + sampled_survivors != total || missed || listed)); then
   echo "mutation_check: not every fault was caught, or stands as an equivalent"
   status=1
 fi
@@ -520,7 +533,9 @@ fi
 # a stale line of the list.
 if [ "$generated" = all ] && [ -z "$only" ]; then
   declare -A made=()
-  for ((i = 0; i < ${#faults[@]}; i += 5)); do made["$(key_of "$i")"]=1; done
+  for ((i = 0; i < ${#faults[@]}; i += 5)); do
+    made["$(key_of "$i")"]=1 made["$(numbered_key_of "$i")"]=1
+  done
   for key in "${!equivalent[@]}"; do
     [ -n "${made[$key]-}" ] && continue
     echo "mutation_check: listed as equivalent, but no longer generated: ${key//|/ | }"
