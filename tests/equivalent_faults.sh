@@ -76,11 +76,6 @@ equivalents=(
   '    if (descriptor < 1 && errno == EEXIST)'
   'the C runtime keeps descriptors 0 to 2 for the standard streams, open or not: _open never gives 0'
 
-  charcopy/charecho.cpp
-  '    return 0;'
-  '    ;'
-  'it is the last statement of main, which returns 0 without it'
-
   charcopy/filecopy.cpp
   '    int error = 0;'
   '    int error = 1;'
