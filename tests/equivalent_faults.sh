@@ -215,4 +215,9 @@ equivalents=(
   '    errno = 0;'
   '    ;'
   'errno is 0 when the program starts, as C says, and nothing before this first line of main sets it'
+
+  charcopy/platform_windows.cpp
+  '    if (handle == INVALID_HANDLE_VALUE || handle == reinterpret_cast<HANDLE>(-2))'
+  '    if (handle == INVALID_HANDLE_VALUE || handle == reinterpret_cast<HANDLE>(-3))'
+  'the programs tell a standard stream by its _fileno, which is -2 for a stream with no handle, and whose handle is then INVALID_HANDLE_VALUE: a handle of -2 never reaches this line from them'
 )
