@@ -2,9 +2,9 @@
 # since no input tells them apart from the program: data alone, sourced by
 # tests/mutation_check.sh. Four words an equivalent: the file (FILE:NUMBER
 # for a line that stands in it more than once), the line as it stands, the
-# line with the fault, and why no input can tell it apart. A
-# listed fault that a test catches, or that is no longer generated, fails
-# the check.
+# line with the fault, and why no input can tell it apart. A listed fault
+# that a test catches, or that is no longer generated, fails the check; a
+# fault from which every target builds the same programs needs no entry.
 equivalents=(
   formattour/percent_n_ucrt.cpp
   'void allow_percent_n() { _set_printf_count_output(1); }'
