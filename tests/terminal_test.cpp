@@ -25,15 +25,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The words of a command as execvp takes them; they must outlive it.
+std::vector<char *> argv_of(std::vector<std::string> &words)
+{
+    std::vector<char *> argv;
+    for (auto &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 class terminal {
 public:
     terminal(char const *program, std::string const &directory = "/")
     {
         auto words = command(program);
-        std::vector<char *> argv;
-        for (auto &word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
+        auto argv = argv_of(words);
         // Wine's console takes the keys as they come, and draws every
         // character itself.
         termios raw{};
@@ -194,10 +201,7 @@ public:
     script(char const *program, std::string const &directory)
     {
         auto words = command(program);
-        std::vector<char *> argv;
-        for (auto &word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
+        auto argv = argv_of(words);
         int keys[2];
         int shown[2];
         if (::pipe(keys) != 0 || ::pipe(shown) != 0)
