@@ -55,6 +55,8 @@ std::map<std::string, std::vector<std::string>> const realistic_errors = {
     {"close", {"EIO"}},
     {"unlink", {"EIO"}},
     {"ioctl", {"EIO"}},
+    // A flag that the file's system refuses (O_DIRECT, for one).
+    {"fcntl", {"EINVAL"}},
     {"mmap", {"ENOMEM"}},
     {"poll", {"ENOMEM"}},
     {"ppoll", {"ENOMEM"}},

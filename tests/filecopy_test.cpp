@@ -494,6 +494,35 @@ TEST_F(filecopy_with_closable_standard_descriptors, keeps_its_messages_out_of_fi
     }
 }
 
+// A closed standard stream, named as the source by its own name, is the null
+// device that holds its place: an empty file.
+TEST_F(filecopy_with_closable_standard_descriptors, copies_a_closed_standard_stream_named_as_the_source_as_empty)
+{
+    struct {
+        char const *source;
+        bool close_output;
+        bool close_error;
+        std::string out;
+        std::string err;
+    } const cases[] = {
+        {"/dev/stdout", true, false, "", "filecopy: write error: Bad file descriptor\n"},
+        {"/dev/stderr", false, true, prompts + copied, ""},
+    };
+    for (auto const &c : cases) {
+        if (c.close_error && std::ranges::count(wrapper(), "valgrind") != 0)
+            continue; // valgrind's own descriptor 2, as above
+        auto const result = run(FILECOPY, {.input = std::string(c.source) + " dst\n",
+                                           .directory = folder.path(),
+                                           .close_output = c.close_output,
+                                           .close_error = c.close_error});
+        EXPECT_EQ(result.out, c.out) << c.source;
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.err)) << c.source;
+        EXPECT_EQ(result.status, 0) << c.source;
+        EXPECT_EQ(read_file(at("dst")), "") << c.source;
+        fs::remove(at("dst"));
+    }
+}
+
 // The FIFO that held the names, named as the source, has no writer left:
 // opening it would wait for ever. It is refused without opening it.
 TEST_F(filecopy_with_fifos, refuses_the_fifo_of_the_names_without_waiting)
@@ -633,6 +662,52 @@ TEST_F(filecopy_folder, reports_a_failing_standard_input_and_touches_no_file)
         EXPECT_EQ(result.err, c.message) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
         EXPECT_EQ(files(), before) << c.name;
+    }
+}
+
+// Standard streams closed at start, in every combination: the program goes
+// on with the streams it has, and what it could not say changes no status.
+// (Under Wine, a Linux process with descriptors 0 and 2 closed ends with
+// status 0 whatever the Windows program returned.)
+TEST_F(filecopy_with_closable_standard_descriptors, goes_on_with_any_standard_streams_closed)
+{
+    std::string const read_error = scanf_error("filecopy", "Bad file descriptor");
+    std::string const write_error = text("filecopy: write error: Bad file descriptor\n");
+    struct {
+        char const *closed; // input, output, error
+        std::string out;
+        std::string err;
+        int status;
+    } const cases[] = {
+        {"input", first_prompt, read_error, 1},
+        {"output", "", write_error, 0},
+        {"error", prompts + copied, "", 0},
+        {"input output", "", read_error + write_error, 1},
+        {"input error", first_prompt, "", 1},
+        {"output error", "", "", 0},
+        {"input output error", "", "", 1},
+    };
+    for (auto const &c : cases) {
+        std::string const closed = std::string(" ") + c.closed + " ";
+        bool const close_error = closed.find(" error ") != std::string::npos;
+        // valgrind keeps a closed descriptor 2 for its own messages, and
+        // refuses the program a file there (EMFILE).
+        if (close_error && std::ranges::count(wrapper(), "valgrind") != 0)
+            continue;
+        fs::remove(at("dst"));
+        run_options options{.directory = folder.path(),
+                            .close_output = closed.find(" output ") != std::string::npos,
+                            .close_error = close_error};
+        if (closed.find(" input ") == std::string::npos)
+            options.input = "src dst\n";
+        auto const result = run(FILECOPY, options);
+        EXPECT_EQ(result.out, text(c.out)) << c.closed;
+        EXPECT_EQ(diagnostic(result.err), diagnostic(c.err)) << c.closed;
+        EXPECT_EQ(result.status, c.status) << c.closed;
+        if (c.status == 0)
+            EXPECT_TRUE(read_file(at("dst")) == source_bytes) << c.closed << ": dst is not a copy";
+        else
+            EXPECT_FALSE(fs::exists(at("dst"))) << c.closed;
     }
 }
 

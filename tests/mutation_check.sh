@@ -14,7 +14,8 @@
 # regression that a test once missed; with --generated all, instead, every
 # fault of tests/generated_faults.sh (the standard kinds over every line of
 # the programs); with --generated N, the hand-written ones and N of the
-# generated ones, sampled by the commit.
+# generated ones, sampled by the commit, listed ones too: a sampled fault
+# that survives fails the check unless it is listed as an equivalent.
 #
 # Before the faults, each selection of tests must pass against the unchanged
 # copy, in the same run: a fault is caught only when a test of its selection
@@ -26,7 +27,13 @@
 # planting ended before its last fault), and fails unless every fault was
 # planted and caught. A generated fault may instead survive as an
 # equivalent of the program, where tests/equivalent_faults.sh says why no
-# input can tell it apart; one that does not build is counted as such. With
+# input can tell it apart; one that it lists for its cost must be caught
+# (by a count); one that does not build, or builds only with a warning of
+# undefined behaviour, is counted as not built. The list itself is checked
+# in every run that is not --only: an entry that names a line standing
+# twice without its number, or that a build which compiles its file no
+# longer generates, fails it, as two entries whose faults build the same
+# programs do in the whole sweep. With
 # --only TEXT, only the faults whose description holds TEXT, or any TEXT of
 # several --only, are planted (one fault alone, while mending it or its
 # tests).
@@ -80,20 +87,42 @@ is_windows() { [ "$1" != native ] && grep -qx -- --system=windows "$tests_dir/ru
 . "$source_dir/tests/test_lists.sh"
 # shellcheck source=equivalent_faults.sh
 . "$source_dir/tests/equivalent_faults.sh"
-declare -A equivalent=()
-for ((i = 0; i < ${#equivalents[@]}; i += 4)); do
-  equivalent["${equivalents[i]}|${equivalents[i + 1]}|${equivalents[i + 2]}"]=${equivalents[i + 3]}
-done
+# Each listed fault's key (its file, line and fault) gives its entry ("e N"
+# an equivalent, "c N" a cost, N its place in its list) and why.
+declare -A equivalent=() cost=() entry_of=()
+list_entries() {
+  local -n list=$1 of_kind=$2
+  local i fault
+  for ((i = 0; i < ${#list[@]}; i += 4)); do
+    while IFS= read -r fault; do
+      of_kind["${list[i]}|${list[i + 1]}|$fault"]=${list[i + 3]}
+      entry_of["${list[i]}|${list[i + 1]}|$fault"]="$3 $((i / 4))"
+    done <<<"${list[i + 2]}"
+  done
+}
+list_entries equivalents equivalent e
+list_entries costs cost c
 # The key of fault INDEX among the equivalents: its source, line and fault;
 # and where it is FILE:NUMBER, as a line that stands in its source more
 # than once is listed, with the number.
 key_of() { echo "${faults[$1]%:*}|${faults[$1 + 1]}|${faults[$1 + 2]}"; }
 numbered_key_of() { echo "${faults[$1]}|${faults[$1 + 1]}|${faults[$1 + 2]}"; }
-# Why fault INDEX is an equivalent, if it is listed as one.
+# Why fault INDEX is an equivalent, or a cost, if it is listed as one; and
+# its entry.
 reason_of() {
   local numbered key
   numbered=$(numbered_key_of "$1") key=$(key_of "$1")
   echo "${equivalent[$numbered]-${equivalent[$key]-}}"
+}
+cost_of() {
+  local numbered key
+  numbered=$(numbered_key_of "$1") key=$(key_of "$1")
+  echo "${cost[$numbered]-${cost[$key]-}}"
+}
+listed_entry_of() {
+  local numbered key
+  numbered=$(numbered_key_of "$1") key=$(key_of "$1")
+  echo "${entry_of[$numbered]-${entry_of[$key]-}}"
 }
 faults=() unplanted=()
 if [ "$generated" != all ]; then
@@ -112,13 +141,18 @@ if [ -n "$generated" ]; then
   planted=("${faults[@]}")
   # shellcheck source=generated_faults.sh
   . "$source_dir/tests/generated_faults.sh"
+  # What the build generates, for the check of the list at the end: each
+  # fault's key, and the files that no target of the build compiles.
+  declare -A made=()
+  for ((i = 0; i < ${#faults[@]}; i += 5)); do
+    made["$(key_of "$i")"]=1 made["$(numbered_key_of "$i")"]=1
+  done
+  uncompiled=$(printf '%s\n' "${unplanted[@]}" | sed 's/: .*//')
   if [ "$generated" != all ]; then
     # The sample: the generated faults in the order of a checksum of the
-    # commit and their description, the first N, less those listed as
-    # equivalents (which try every target, and which the whole sweep holds).
+    # commit and their description, the first N, listed ones among them.
     commit=$(git -C "$source_dir" rev-parse HEAD 2>/dev/null || echo "no commit")
     mapfile -t order < <(for ((i = 0; i < ${#faults[@]}; i += 5)); do
-      [ -n "$(reason_of "$i")" ] && continue
       echo "$(printf '%s %s' "$commit" "${faults[i + 3]}" | cksum | cut -d ' ' -f 1) $i"
     done | sort -n | head -n "$generated" | cut -d ' ' -f 2)
     echo "mutation_check: $((${#faults[@]} / 5)) faults generated; ${#order[@]} sampled by commit $commit"
@@ -181,14 +215,15 @@ unavailable() {
 # Prepares a group's copy and builds its programs (the stand-ins of the
 # tests of a cross target, and the unit tests natively, are built by the
 # first fault that needs them). A fault is a program as it builds, with
-# warnings or without, but for a function that ends without its value:
-# that is no program, and does not build.
+# warnings or without, but for a function that ends without its value, or
+# code that a warning finds out of its object's bounds: that is no program
+# (the project's own builds refuse it), and does not build.
 prepare() {
   local group=$1 dir=$work/$1 flags=(-DBUILD_TESTING=ON)
   mkdir -p "$dir/src"
   tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
   [ "$group" = native ] || flags=(-DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
-  CXXFLAGS=-Werror=return-type cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  CXXFLAGS="-Werror=return-type -Werror=array-bounds -Werror=stringop-overflow -Werror=stringop-overread" cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
     "${flags[@]}" && cmake --build "$dir/build" --target "${programs[@]}" ||
     return 1
@@ -386,8 +421,8 @@ plant() {
 # Plants the fault of plant's locals, runs its tests and puts the file back;
 # prints a line, and writes its verdict to standard output's last line.
 plant_one() {
-  local path=$dir/src/$source number=${file##*:} count named reason word
-  reason=$(reason_of "$i")
+  local path=$dir/src/$source number=${file##*:} count named reason word costly
+  reason=$(reason_of "$i") costly=$(cost_of "$i")
   if [ -n "$why" ]; then
     echo "NOT PLANTED  $what ($group): $why" >&2 && echo missed
     return
@@ -427,6 +462,11 @@ plant_one() {
       echo "passed on    $what: not caught on $group" >&2 && echo onward
     elif [ -n "$reason" ]; then
       echo "equivalent   $what: $reason" >&2 && echo equivalent
+      echo "$group $(checksums "$tests" | cut -d ' ' -f 1 | sha256sum | cut -d ' ' -f 1) $(listed_entry_of "$i")" \
+        >>"$dir/equivalent_builds"
+    elif [ -n "$costly" ]; then
+      echo "SURVIVED     $what: listed for its cost, but no count of $group's tells it apart: $costly" >&2
+      echo survived
     else
       echo "SURVIVED     $what (last on $group)" >&2
       printf '  to list it as equivalent:\n  %q\n  %q\n  %q\n' "$source" "$line" "$changed" >&2
@@ -437,6 +477,8 @@ plant_one() {
   done) | head -n 1) && [ -n "$named" ]; then
     if [ -n "$reason" ]; then
       echo "LISTED       $what: listed as equivalent, but $group's $named tells it apart" >&2 && echo listed
+    elif [ -n "$costly" ]; then
+      echo "cost         $what: $group's $named counts it" >&2 && echo cost
     else
       echo "caught       $what: $group's $named" >&2 && echo "caught_$group"
     fi
@@ -493,8 +535,9 @@ done
 for line in "${unplanted[@]}"; do echo "NOT PLANTED  $line"; done
 
 # The counts, by source and in all, from each fault's last verdict; a fault
-# is accounted for when caught, equivalent (listed, or building the same
-# programs) or not built, and every one must be.
+# is accounted for when caught (for its cost, where it is listed so),
+# equivalent (listed, or building the same programs) or not built, and
+# every one must be.
 awk '{ last[$3] = $0 } END { for (i in last) print last[i] }' "$work/verdicts" | sort -k 2,2 -k 3,3n >"$work/final"
 count() { grep -c "^$1 " "$2"; }
 for source in $(cut -d ' ' -f 2 "$work/final" | sort -u); do
@@ -502,44 +545,58 @@ for source in $(cut -d ' ' -f 2 "$work/final" | sort -u); do
   by=$(grep -o "^caught_[^ ]*" <(grep " $source [0-9]* " "$work/final") | sed 's/^caught_//' | sort | uniq -c |
        awk '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }')
   echo "mutation_check: $source: $(wc -l <"$work/of_source") faults, $(count caught "$work/of_source") caught${by:+ ($by)}," \
+    "$(count cost "$work/of_source") caught by a count of their cost," \
     "$(count equivalent "$work/of_source") equivalent, $(count same "$work/of_source") building the same programs," \
     "$(count unbuilt "$work/of_source") not built," \
     "$(count survived "$work/of_source") survived"
 done
 sed -i 's/^caught_[^ ]*/caught/' "$work/final"
-caught=$(count caught "$work/final") equivalent_count=$(count equivalent "$work/final")
+caught=$(count caught "$work/final") equivalent_count=$(count equivalent "$work/final") costs_count=$(count cost "$work/final")
 unbuilt=$(count unbuilt "$work/final") survived=$(count survived "$work/final") same=$(count same "$work/final")
 listed=$(count listed "$work/final") missed=$(($(count missed "$work/final") + ${#unplanted[@]}))
-echo "mutation_check: $total faults: $((total - missed)) planted, $caught caught, $equivalent_count equivalent," \
-  "$same building the same programs, $unbuilt not built, $survived survived," \
-  "$listed listed as equivalent but told apart, $missed not planted"
+echo "mutation_check: $total faults: $((total - missed)) planted, $caught caught, $costs_count caught by a count of" \
+  "their cost, $equivalent_count equivalent, $same building the same programs, $unbuilt not built," \
+  "$survived survived, $listed listed as equivalent but told apart, $missed not planted"
 status=0
-# A sampled generated fault that survives is a gap that the whole sweep
-# (the faults preset) holds to the list; the sample reports it, and fails
-# on the faults written by hand alone.
-sampled_survivors=0
-if [ -n "$generated" ] && [ "$generated" != all ]; then
-  sampled_survivors=$(awk '$1 == "survived" { print $3 }' "$work/final" | while read -r i; do
-    [[ ${faults[i]} == *:* ]] && echo "$i"
-  done | wc -l)
-  ((sampled_survivors)) && echo "mutation_check: $sampled_survivors sampled generated faults survived: a test to write," \
-    "or an entry of tests/equivalent_faults.sh (the faults preset fails on them)"
-fi
-if ((caught + equivalent_count + same + unbuilt + sampled_survivors != total || missed || listed)); then
+if ((caught + costs_count + equivalent_count + same + unbuilt != total || missed || listed)); then
   echo "mutation_check: not every fault was caught, or stands as an equivalent"
   status=1
 fi
-# Over every generated fault, an equivalent that no longer is generated is
-# a stale line of the list.
+
+# The list of equivalents and costs, checked against what the build
+# generates, over every generated fault or a sample alike: an entry whose
+# line stands in its file more than once names its number; an entry that a
+# build which compiles its file no longer generates is stale. An entry of a
+# file that no target of this build compiles is not checked here.
+if [ -n "$generated" ] && [ -z "$only" ]; then
+  for key in "${!entry_of[@]}"; do
+    file=${key%%|*} rest=${key#*|}
+    line=${rest%%|*}
+    if [ "$file" = "${file%:*}" ] && [ -f "$source_dir/$file" ] &&
+       times=$(grep -cxF -- "$line" "$source_dir/$file") && ((times > 1)); then
+      echo "mutation_check: listed without its line's number, but the line stands $times times in $file: ${key//|/ | }"
+      status=1
+    elif [ -z "${made[$key]-}" ] && grep -qxF -- "${file%:*}" <<<"$uncompiled"; then
+      echo "mutation_check: not checked: no target of $build_dir compiles ${file%:*}: ${key//|/ | }"
+    elif [ -z "${made[$key]-}" ]; then
+      echo "mutation_check: listed, but no longer generated: ${key//|/ | }"
+      status=1
+    fi
+  done
+fi
+# Over every generated fault, equivalents from which one target builds the
+# same programs are one entry ("GROUP DIGEST e N" a line of each group's
+# equivalent_builds).
 if [ "$generated" = all ] && [ -z "$only" ]; then
-  declare -A made=()
-  for ((i = 0; i < ${#faults[@]}; i += 5)); do
-    made["$(key_of "$i")"]=1 made["$(numbered_key_of "$i")"]=1
-  done
-  for key in "${!equivalent[@]}"; do
-    [ -n "${made[$key]-}" ] && continue
-    echo "mutation_check: listed as equivalent, but no longer generated: ${key//|/ | }"
+  same_entries=$(cat "$work"/*/equivalent_builds 2>/dev/null | sort -u | awk '
+    { build = $1 " " $2; if (!seen[build, $4]++) { n[build]++; entries[build] = entries[build] " " $4 } }
+    END { for (build in n) if (n[build] > 1) print substr(build, 1, index(build, " ") - 1) ":" entries[build] }')
+  if [ -n "$same_entries" ]; then
+    while read -r group entries; do
+      echo "mutation_check: equivalents from which ${group%:} builds the same programs, to be one entry:" \
+        "entries $entries of tests/equivalent_faults.sh"
+    done <<<"$same_entries"
     status=1
-  done
+  fi
 fi
 exit $status

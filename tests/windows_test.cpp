@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -290,6 +294,78 @@ TEST_F(windows_programs, an_output_made_but_not_opened_as_a_stream_is_removed)
     EXPECT_EQ(diagnostic(result.err), diagnostic("filecopy: dst: Too many open files\n"));
     EXPECT_EQ(result.status, 2);
     EXPECT_FALSE(fs::exists(at("dst")));
+}
+
+// The writes of charecho, copying data into the Linux file output, as
+// strace counts them (Wine writes a Windows file through the Linux file
+// behind it). A call that another thread interrupts ends on a later line.
+struct writes {
+    long count = 0;
+    long bytes = 0;
+};
+writes writes_of_charecho(std::string const &data, std::string const &output, std::string const &trace)
+{
+    auto const result = run(CHARECHO, {.tracer = {"strace", "-f", "--seccomp-bpf", "-qq", "-y", "-s", "0", "-e",
+                                                  "trace=write,pwrite64,writev,pwritev", "-o", trace},
+                                       .input_path = data,
+                                       .output_path = output});
+    EXPECT_EQ(result.status, 0) << output << ": " << result.err;
+    std::regex const call(R"re(^(\d+) +p?writev?(64)?\(\d+<([^>]*)>,.*(<unfinished \.\.\.>|= (\d+))$)re");
+    std::regex const resumed(R"re(^(\d+) +<\.\.\. p?writev?(64)? resumed>.* = (\d+)$)re");
+    writes found;
+    std::set<std::string> unfinished;
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, call) && m[3] == output) {
+            ++found.count;
+            if (m[5].matched)
+                found.bytes += std::stol(m[5]);
+            else
+                unfinished.insert(m[1]);
+        } else if (std::regex_match(line, m, resumed) && unfinished.erase(m[1]) != 0) {
+            found.bytes += std::stol(m[3]);
+        }
+    }
+    return found;
+}
+
+// A stream on a device that is no console gets a buffer as a file has one,
+// and a file keeps the C runtime's own, 4096 bytes in msvcrt and UCRT
+// alike: a copy into the null device writes BUFSIZ bytes at a time (512 in
+// mingw-w64's <stdio.h>), not one, and one into a file 4096 at a time, not
+// BUFSIZ. Counted, not timed (bench/windows_devices.sh gives the time).
+TEST_F(windows_programs, write_to_devices_and_files_a_buffer_at_a_time)
+{
+    if (run_command({"strace", "-V"}).status != 0)
+        GTEST_SKIP() << "counts writes with strace (Debian package strace)";
+    long const size = 64 * 1024;
+    long const windows_bufsiz = 512;
+    write_file(at("data"), std::string(size, 'x'));
+    struct {
+        std::string output;
+        long buffer;
+    } const cases[] = {{"/dev/null", windows_bufsiz}, {at("copy"), 4096}};
+    for (auto const &c : cases) {
+        auto const counted = writes_of_charecho(at("data"), c.output, at("trace"));
+        EXPECT_EQ(counted.bytes, size) << c.output;
+        EXPECT_LE(counted.count, size / c.buffer + 1) << c.output;
+    }
+}
+
+// An output that cannot be made gives the cause of making it, not that of
+// opening a file that is not there. Linux's sysfs, \sys on drive Z:, takes
+// no new file, even from root, whom Wine's folders let write anywhere else.
+TEST_F(windows_programs, give_the_cause_of_an_output_that_cannot_be_made)
+{
+    int const made = ::open("/sys/consoleprograms", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_EQ(made, -1) << "sysfs took a new file";
+    ASSERT_EQ(errno, EACCES) << "sysfs refused a new file otherwise: " << std::strerror(errno);
+    write_file(at("src"), line_ends_and_control_z);
+    auto const result = run(FILECOPY, {.input = "src Z:\\sys\\new\n", .directory = folder.path()});
+    EXPECT_EQ(result.out, text(prompts + "Can't open Z:\\sys\\new for writing.\n"));
+    EXPECT_EQ(result.err, text("filecopy: Z:\\sys\\new: Permission denied\n"));
+    EXPECT_EQ(result.status, 2);
 }
 
 // NUL is a device but no console: bytes go in and out as with a file.
