@@ -636,6 +636,8 @@ TEST(filecopy, a_source_that_cannot_be_made_ready_is_reported)
     targeted_fault const cases[] = {
         {"mode_not_read", "dst", false, "fcntl", "O_NONBLOCK", "ENOMEM", nullptr, "Can't open src for reading.\n",
          "filecopy: src: Cannot allocate memory\n", 1},
+        {"mode_not_set", "dst", false, "fcntl", "F_SETFL", "EINVAL", nullptr, "Can't open src for reading.\n",
+         "filecopy: src: Invalid argument\n", 1},
         {"not_waited_on", "dst", false, "poll,ppoll", "", "ENOMEM", nullptr, "Can't open src for reading.\n",
          "filecopy: src: Cannot allocate memory\n", 1},
     };
