@@ -160,10 +160,10 @@ costs=(
   '    if (GetFileType(handle) == FILE_TYPE_CHAR)'
   '    if (!(GetFileType(handle) == FILE_TYPE_CHAR))
     if (GetFileType(handle) != FILE_TYPE_CHAR)'
-  'a stream on a character device that is no console is left unbuffered, and a file gets a buffer of BUFSIZ (512 bytes) in place of the runtime'"'"'s 4096: 1 MiB goes to NUL in 1,048,576 writes instead of 2,048, and to a file in 2,048 instead of 256; held by windows_test'"'"'s write_to_devices_and_files_a_buffer_at_a_time; bench/windows_devices.sh: FIGURES_GETFILETYPE'
+  'the same bytes, but a stream on a character device that is no console is left unbuffered, and a file gets BUFSIZ (512 bytes) in place of the runtime'"'"'s 4096: 64 KiB of charecho go to the null device in 65,536 writes instead of 128, and to a file in 128 instead of 16 (windows_test'"'"'s write_to_devices_and_files_a_buffer_at_a_time counts them); bench/windows_devices.sh BIN 4: charecho into NUL 7.36 s instead of 0.38 s'
 
   charcopy/platform_windows.cpp
   '        std::setvbuf(stream, nullptr, _IOFBF, BUFSIZ);'
   '        ;'
-  'a stream on a character device that is no console is left unbuffered: 1 MiB goes to NUL in 1,048,576 writes instead of 2,048; held by windows_test'"'"'s write_to_devices_and_files_a_buffer_at_a_time; bench/windows_devices.sh: FIGURES_SETVBUF'
+  'the same bytes, but a stream on a character device that is no console is left unbuffered: 64 KiB of charecho go to the null device in 65,536 writes instead of 128 (windows_test'"'"'s write_to_devices_and_files_a_buffer_at_a_time counts them); bench/windows_devices.sh BIN 4: charecho into NUL 7.09 s instead of 0.38 s'
 )
