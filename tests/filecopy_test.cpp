@@ -679,12 +679,9 @@ TEST_F(filecopy_with_closable_standard_descriptors, goes_on_with_any_standard_st
         std::string err;
         int status;
     } const cases[] = {
-        {"input", first_prompt, read_error, 1},
-        {"output", "", write_error, 0},
-        {"error", prompts + copied, "", 0},
-        {"input output", "", read_error + write_error, 1},
-        {"input error", first_prompt, "", 1},
-        {"output error", "", "", 0},
+        {"input", first_prompt, read_error, 1}, {"output", "", write_error, 0},
+        {"error", prompts + copied, "", 0},     {"input output", "", read_error + write_error, 1},
+        {"input error", first_prompt, "", 1},   {"output error", "", "", 0},
         {"input output error", "", "", 1},
     };
     for (auto const &c : cases) {
