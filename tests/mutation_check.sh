@@ -471,8 +471,13 @@ plant_one() {
     elif [ -n "$costly" ]; then
       echo "SURVIVED     $what: listed for its cost, but no count of $group's tells it apart: $costly" >&2
       echo survived
+    elif named=$(planted_again) && [ -n "$named" ]; then
+      echo "caught       $what: $group's $named, once built again from clean (planted twice)" >&2
+      echo "$what" >>"$work/planted_twice"
+      echo "caught_$group"
     else
-      echo "SURVIVED     $what (last on $group)" >&2
+      echo "SURVIVED     $what (last on $group; built again from clean, it still passed)" >&2
+      grep -E '^\[==========\]|^\[  PASSED  \]' "$dir.log" | sed 's/^/  /' >&2
       printf '  to list it as equivalent:\n  %q\n  %q\n  %q\n' "$source" "$line" "$changed" >&2
       echo survived
     fi
@@ -494,6 +499,17 @@ plant_one() {
   # Built again by the next fault's build, which finds the file newer.
   cp "$dir/original" "$path"
   newer_than_the_build "$path"
+}
+
+# A fault that survived its last group unlisted, built again from a clean
+# build and tested again: the name of a test that catches it now, if one
+# does. A survivor must not come from a build or a run that went wrong.
+planted_again() {
+  local word
+  cmake --build "$dir/build" --target clean >"$dir.log" 2>&1 && build_for "$tests" >>"$dir.log" 2>&1 || return 0
+  run_tests "$(quickest_first "$tests")" --gtest_fail_fast >"$dir.log" 2>&1 && return 0
+  failed_in "$dir.log" | grep -xF -f <(for word in $tests; do baseline_of "$word" | cut -d ' ' -f 3 | xargs cat; done) |
+    head -n 1
 }
 
 # Dates a planted file a second after the newest file of its group's build,
@@ -562,6 +578,10 @@ echo "mutation_check: $total faults: $((total - missed)) planted, $caught caught
   "their cost, $equivalent_count equivalent, $same building the same programs, $unbuilt not built," \
   "$survived survived, $listed listed as equivalent but told apart, $missed not planted"
 status=0
+if [ -s "$work/planted_twice" ]; then
+  echo "mutation_check: $(wc -l <"$work/planted_twice") faults caught only when built again from clean, and tested again:"
+  sed 's/^/mutation_check:   /' "$work/planted_twice"
+fi
 if ((caught + costs_count + equivalent_count + same + unbuilt != total || missed || listed)); then
   echo "mutation_check: not every fault was caught, or stands as an equivalent"
   status=1
