@@ -413,6 +413,16 @@ plant() {
   fi
   if [ -z "$why" ] && ! baseline "$group" "$tests"; then
     why="the tests fail on the unchanged sources ($group)"
+    # A Wine session started on a loaded machine may lack its services (its
+    # volumes then have no serial number): the group's baseline is taken
+    # once more in a session of its own started again, and said so.
+    if is_windows "$group"; then
+      echo "mutation_check: the baseline of $group failed; again, in its Wine session started anew" >&2
+      "$source_dir/tests/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
+      rm -rf "$dir/wine" "$dir/passed" "$dir/baseline"
+      "$source_dir/tests/wine_session.sh" start $(wine_words "$group") >"$dir.log" 2>&1 &&
+        baseline "$group" "$tests" && why=
+    fi
   fi
   echo "$why" >"$dir/why"
   verdict=$(plant_one) || true

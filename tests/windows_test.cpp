@@ -299,13 +299,15 @@ TEST_F(windows_programs, an_output_made_but_not_opened_as_a_stream_is_removed)
 // The writes of charecho, copying data into the Linux file output, as
 // strace counts them (Wine writes a Windows file through the Linux file
 // behind it). A call that another thread interrupts ends on a later line.
+// Not with --seccomp-bpf: its filter would stay with any process of the
+// Wine session started meanwhile, and fail its calls once strace has gone.
 struct writes {
     long count = 0;
     long bytes = 0;
 };
 writes writes_of_charecho(std::string const &data, std::string const &output, std::string const &trace)
 {
-    auto const result = run(CHARECHO, {.tracer = {"strace", "-f", "--seccomp-bpf", "-qq", "-y", "-s", "0", "-e",
+    auto const result = run(CHARECHO, {.tracer = {"strace", "-f", "-qq", "-y", "-s", "0", "-e",
                                                   "trace=write,pwrite64,writev,pwritev", "-o", trace},
                                        .input_path = data,
                                        .output_path = output});
