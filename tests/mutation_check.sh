@@ -38,20 +38,36 @@
 # several --only, are planted (one fault alone, while mending it or its
 # tests).
 #
-#   mutation_check.sh [--only TEXT]... [--generated all|N] BUILD_DIR
+# With --rotation (CI's way), a commit plants only a turn of the faults
+# written by hand (tests/planted_faults.sh says how many turns there are,
+# and any that many consecutive commits plant them all), and beside them
+# every fault, written by hand or generated, that the last commits of that
+# many touched: on a line of the programs that they changed, in an entry
+# of the lists of faults that they added or changed, or caught by a test
+# program whose sources (its headers and the runner's included) they
+# changed; uncommitted changes count as the last commit's. --commits N
+# takes N for the count of commits, and --list prints the faults that
+# would be planted, a description a line after why ("turn: ", "change: ",
+# or "all: " for a fault chosen otherwise), and plants none.
+#
+#   mutation_check.sh [--only TEXT]... [--generated all|N] [--rotation [--commits N]] [--list] BUILD_DIR
 set -uo pipefail
 
-only= generated=
+only= generated= rotation= commits= list=
 while (($# > 1)); do
   case $1 in
   --only) only+=${only:+$'\n'}$2 && shift ;;
   --generated) generated=$2 && shift ;;
+  --rotation) rotation=yes ;;
+  --commits) commits=$2 && shift ;;
+  --list) list=yes ;;
   *) break ;;
   esac
   shift
 done
-if (($# != 1)) || ! [[ -z $generated || $generated == all || $generated =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: $0 [--only TEXT]... [--generated all|N] BUILD_DIR" >&2
+if (($# != 1)) || ! [[ -z $generated || $generated == all || $generated =~ ^[1-9][0-9]*$ ]] ||
+   ! [[ -z $commits || ( -n $rotation && $commits =~ ^[0-9]+$ ) ]] || [[ -n $rotation && $generated == all ]]; then
+  echo "usage: $0 [--only TEXT]... [--generated all|N] [--rotation [--commits N]] [--list] BUILD_DIR" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -137,6 +153,93 @@ if [ "$generated" != all ]; then
     exit 1
   done
 fi
+
+# The rotation's window: the commit that many commits back, whose tree the
+# lines and entries changed since are told against (the empty tree where
+# the history is shorter), and this commit's turn.
+if [ -n "$rotation" ]; then
+  if ! git -C "$source_dir" rev-parse -q --verify HEAD >/dev/null 2>&1; then
+    # Without the history, neither the turn nor the change can be told.
+    echo "mutation_check: no git history in $source_dir: every fault written by hand is planted"
+    rotation= turns=1
+  fi
+  count=${commits:-$(git -C "$source_dir" rev-list --count HEAD 2>/dev/null)}
+  turn=$((${count:-0} % turns))
+  base=$(git -C "$source_dir" rev-parse -q --verify "HEAD~$turns^{commit}" 2>/dev/null) ||
+    base=$(git -C "$source_dir" hash-object -t tree /dev/null 2>/dev/null)
+  [ -n "$rotation" ] && echo "mutation_check: turn $turn of $turns (commit $count); changes since ${base:0:12}"
+fi
+# The numbers of the lines of FILE (of the sources) that the window
+# changed, a number a line.
+changed_lines() {
+  git -C "$source_dir" diff -U0 "$base" -- "$1" | sed -nE 's/^@@ [^+]*\+([0-9]+)(,([0-9]+))? @@.*/\1 \3/p' |
+    while read -r start length; do
+      for ((k = start; k < start + ${length:-1}; k++)); do echo "$k"; done
+    done
+}
+# The files of the tests that the window changed, a path a line.
+changed_test_files=
+[ -n "$rotation" ] && changed_test_files=$(git -C "$source_dir" diff --name-only "$base" -- tests)
+# The entries of a list (tests/NAME.sh's array ARRAY, WORDS words an entry)
+# as they stand, and as the window's base had them: an entry a line.
+entries_of() {
+  # shellcheck disable=SC1090 # the list, as it stands or stood
+  (. "$1" >/dev/null 2>&1; local -n list=$2; local i
+   for ((i = 0; i + $3 <= ${#list[@]}; i += $3)); do printf '%q ' "${list[@]:i:$3}"; echo; done)
+}
+entries_before() {
+  local file
+  file=$(mktemp)
+  git -C "$source_dir" show "$base:$1" >"$file" 2>/dev/null
+  entries_of "$file" "$2" "$3"
+  rm -f "$file"
+}
+# Whether a test program's sources, its headers and the runner's among
+# them, hold a file that the window changed.
+tests_changed() {
+  local inputs
+  [ -n "$changed_test_files" ] || return 1
+  inputs=$(ninja -C "$build_dir" -t inputs "tests/$1" 2>/dev/null)
+  # shellcheck disable=SC2046 # the objects are words
+  { echo "$inputs"; ninja -C "$build_dir" -t deps $(grep '\.o$' <<<"$inputs") 2>/dev/null; } |
+    sed -n "s|^ *$source_dir/||p" | grep -qxF -f <(echo "$changed_test_files")
+}
+# Whether fault INDEX (written by hand) lies in the window's change: its
+# line, its entry, or its tests (each file's lines and each test program's
+# verdict told once).
+declare -A changed_in=() tests_changed_of=()
+touched() {
+  local file=${faults[$1]} number word program
+  number=$(grep -nxF -- "${faults[$1 + 1]}" "$source_dir/$file" 2>/dev/null | cut -d : -f 1)
+  [ -n "${changed_in[$file]+set}" ] || changed_in[$file]=$(changed_lines "$file")
+  [ -n "$number" ] && grep -qxF -- "$number" <<<"${changed_in[$file]}" && return 0
+  grep -qxF -- "$(printf '%q ' "${faults[@]:$1:5}")" <<<"$changed_entries" && return 0
+  for word in ${faults[$1 + 4]}; do
+    [ "$word" = "||" ] && continue
+    program=${word%%=*} && program=${program#*/}
+    if [ -z "${tests_changed_of[$program]-}" ]; then
+      tests_changed_of[$program]=no
+      tests_changed "$program" && tests_changed_of[$program]=yes
+    fi
+    [ "${tests_changed_of[$program]}" = yes ] && return 0
+  done
+  return 1
+}
+if [ -n "$rotation" ]; then
+  changed_entries=$(grep -vxF -f <(entries_before tests/planted_faults.sh faults 5) \
+    <(entries_of "$source_dir/tests/planted_faults.sh" faults 5))
+  chosen=() by_turn=0 by_change=0 why_chosen=()
+  for ((i = 0; i < ${#faults[@]}; i += 5)); do
+    if ((i / 5 % turns == turn)); then
+      chosen+=("${faults[@]:i:5}") && by_turn=$((by_turn + 1)) && why_chosen+=(turn)
+    elif touched "$i"; then
+      chosen+=("${faults[@]:i:5}") && by_change=$((by_change + 1)) && why_chosen+=(change)
+    fi
+  done
+  echo "mutation_check: of $((${#faults[@]} / 5)) faults written by hand, $by_turn of this turn and $by_change" \
+    "that the change touched"
+  faults=("${chosen[@]}")
+fi
 if [ -n "$generated" ]; then
   planted=("${faults[@]}")
   # shellcheck source=generated_faults.sh
@@ -160,6 +263,28 @@ if [ -n "$generated" ]; then
     for ((i = 0; i < ${#faults[@]}; i += 5)); do echo "${faults[i]%:*}"; done | uniq -c |
       awk '{ printf "%s%s %d", (NR > 1 ? ", " : "mutation_check: generated by source: "), $2, $1 } END { print "" }'
     for line in "${unplanted[@]}"; do echo "mutation_check: none generated for $line"; done
+    # With --rotation, beside them, every generated fault on a line that
+    # the window changed, or of an entry of the lists of equivalents and
+    # costs that it added or changed.
+    if [ -n "$rotation" ]; then
+      declare -A in_order=()
+      for i in "${order[@]}"; do in_order[$i]=1; done
+      changed_keys=$(for list in equivalents costs; do
+        grep -vxF -f <(entries_before tests/equivalent_faults.sh $list 4) \
+          <(entries_of "$source_dir/tests/equivalent_faults.sh" $list 4)
+      done)
+      touched_generated=0
+      for ((i = 0; i < ${#faults[@]}; i += 5)); do
+        file=${faults[i]%:*} number=${faults[i]##*:}
+        [ -n "${changed_in[$file]+set}" ] || changed_in[$file]=$(changed_lines "$file")
+        if [ -z "${in_order[$i]-}" ] && { grep -qxF -- "$number" <<<"${changed_in[$file]}" ||
+             { [ -n "$changed_keys" ] && [ -n "$(listed_entry_of "$i")" ] &&
+               grep -qF -- "$(printf '%q ' "${faults[i + 1]}")" <<<"$changed_keys"; }; }; then
+          order+=("$i") && touched_generated=$((touched_generated + 1))
+        fi
+      done
+      echo "mutation_check: and $touched_generated generated faults that the change touched"
+    fi
     sample=()
     for i in "${order[@]}"; do sample+=("${faults[@]:i:5}"); done
     faults=("${planted[@]}" "${sample[@]}") unplanted=()
@@ -177,6 +302,11 @@ if [ -n "$only" ]; then
   ((${#chosen[@]})) || { echo "mutation_check: no fault's description holds: ${texts[*]}" >&2; exit 2; }
   faults=("${chosen[@]}")
   mapfile -t unplanted < <(printf '%s\n' "${unplanted[@]}" | grep -F -f <(printf '%s\n' "${texts[@]}"))
+fi
+if [ -n "$list" ]; then
+  rm -rf "$work"
+  for ((i = 0; i < ${#faults[@]}; i += 5)); do echo "${why_chosen[i / 5]:-all}: ${faults[i + 3]}"; done
+  exit 0
 fi
 
 # The words that run a Windows group's programs, in its own Wine session.

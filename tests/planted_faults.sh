@@ -7,6 +7,11 @@
 # programs of a cross target.
 # The runs of the fault injection that a mend stands in.
 injected='fault_test=*/'
+# CI plants them in turns (tests/mutation_check.sh --rotation): a commit
+# plants the faults whose place in the list below, counted from 0, leaves
+# the remainder that its count of commits leaves, both divided by turns, so
+# that any turns consecutive commits plant every one.
+turns=5
 
 # Five words a fault: the file, a line as it stands, the line with the fault,
 # what the fault does, and the tests that must catch it.
