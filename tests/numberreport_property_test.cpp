@@ -3,7 +3,9 @@
 // says that none was read, but where the C library departs from the letter
 // in a class of inputs that the tests' table of departures names for it.
 #include "messages.h"
+#include "numberreport/report.h"
 #include "property.h"
+#include "report_text.h"
 #include "runner.h"
 #include "scanf_departures.h"
 
@@ -46,7 +48,8 @@ bool begins_a_number(std::string const &text)
 }
 
 // The output of numberreport, and its status, where it reads a number or
-// none.
+// none: the report of the number that was read, as the report's own code
+// makes it (its values are held to MPFR's elsewhere).
 std::string report_of(std::optional<float> read, int &status)
 {
     if (!read) {
@@ -54,17 +57,15 @@ std::string report_of(std::optional<float> read, int &status)
         return prompt + no_number_line;
     }
     status = 0;
-    float const value = *read;
-    double const square = static_cast<double>(value) * value;
+    number_report const made = make_number_report(*read);
     // A not-a-number is shown without a sign.
     auto const printed = [](float v) {
         char digits[400];
         std::snprintf(digits, sizeof digits, "%.2f", static_cast<double>(v));
         return std::isnan(v) ? std::string("nan") : std::string(digits);
     };
-    return prompt + "\nYour number is " + printed(value) + "\nHalf of it is " + printed(value / 2.0f) +
-           "\nSquare it to get " + printed(static_cast<float>(square)) + "\nCube it to get " +
-           printed(static_cast<float>(square * value)) + "\n";
+    return prompt + report(printed(made.base_value).c_str(), printed(made.half).c_str(),
+                           printed(made.square).c_str(), printed(made.cube).c_str());
 }
 
 // The output of numberreport for typed, by C's letter: the longest start of
