@@ -8,6 +8,7 @@
 // frames that strace can follow back to main: every call after its start
 // is its own.
 #include "copying.h"
+#include "fifo_peer.h"
 #include "lost_output.h"
 #include "runner.h"
 
@@ -656,13 +657,7 @@ TEST(filecopy, a_source_swapped_for_the_fifo_of_the_names_is_refused_without_wai
     auto const run_with_names = [&](std::vector<std::string> tracer, std::function<void()> const &meanwhile) {
         write_file(folder.file("src"), source_bytes);
         EXPECT_EQ(::mkfifo(names.c_str(), 0600), 0);
-        std::thread writer([&] {
-            int const fd = ::open(names.c_str(), O_WRONLY);
-            if (fd >= 0) {
-                [[maybe_unused]] auto const n = ::write(fd, "src out\n", 8);
-                ::close(fd);
-            }
-        });
+        fifo_peer writer(names, O_WRONLY, writing({{"src out\n"}}));
         std::thread other(meanwhile);
         auto const result =
             run(FILECOPY,

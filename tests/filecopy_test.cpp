@@ -1,4 +1,5 @@
 #include "copying.h"
+#include "fifo_peer.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -528,13 +528,7 @@ TEST_F(filecopy_with_closable_standard_descriptors, copies_a_closed_standard_str
 TEST_F(filecopy_with_fifos, refuses_the_fifo_of_the_names_without_waiting)
 {
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
-    std::thread writer([fifo = at("ff")] {
-        int const fd = ::open(fifo.c_str(), O_WRONLY);
-        if (fd >= 0) {
-            [[maybe_unused]] auto const n = ::write(fd, "ff out\n", 7);
-            ::close(fd);
-        }
-    });
+    fifo_peer writer(at("ff"), O_WRONLY, writing({{"ff out\n"}}));
     auto const result = run(FILECOPY, {.input_path = at("ff"), .directory = folder.path(), .time_limit = 20s});
     writer.join();
     release_reader_of(at("ff"));
@@ -549,14 +543,7 @@ TEST_F(filecopy_with_fifos, refuses_the_fifo_of_the_names_without_waiting)
 TEST_F(filecopy_with_fifos, copies_from_a_fifo_whose_writer_comes_later)
 {
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
-    std::thread writer([fifo = at("ff")] {
-        std::this_thread::sleep_for(500ms);
-        int const fd = ::open(fifo.c_str(), O_WRONLY);
-        if (fd >= 0) {
-            [[maybe_unused]] auto const n = ::write(fd, "late\n", 5);
-            ::close(fd);
-        }
-    });
+    fifo_peer writer(at("ff"), O_WRONLY, writing({{"late\n"}}), 500ms);
     auto const result = run(FILECOPY, {.input = "ff out\n", .directory = folder.path(), .time_limit = 20s});
     // A writer that came too late for the program waits for a reader.
     int const reader = ::open(at("ff").c_str(), O_RDONLY | O_NONBLOCK);
@@ -574,15 +561,7 @@ TEST_F(filecopy_with_fifos, copies_from_a_fifo_whose_writer_comes_later)
 TEST_F(filecopy_with_fifos, copies_a_fifo_whose_writer_pauses_between_writes)
 {
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
-    std::thread writer([fifo = at("ff")] {
-        int const fd = ::open(fifo.c_str(), O_WRONLY);
-        if (fd >= 0) {
-            [[maybe_unused]] auto n = ::write(fd, "first\n", 6);
-            std::this_thread::sleep_for(300ms);
-            n = ::write(fd, "second\n", 7);
-            ::close(fd);
-        }
-    });
+    fifo_peer writer(at("ff"), O_WRONLY, writing({{"first\n", 300ms}, {"second\n"}}));
     auto const result = run(FILECOPY, {.input = "ff out\n", .directory = folder.path(), .time_limit = 20s});
     release_reader_of(at("ff"));
     writer.join();
@@ -598,14 +577,7 @@ TEST_F(filecopy_with_fifos, copies_a_fifo_whose_writer_pauses_between_writes)
 TEST_F(filecopy_with_fifos, names_the_cause_of_a_failed_write_from_a_fifo)
 {
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
-    std::thread writer([fifo = at("ff")] {
-        int const fd = ::open(fifo.c_str(), O_WRONLY);
-        std::string const zeros(200000, '\0');
-        if (fd >= 0) {
-            [[maybe_unused]] auto const n = ::write(fd, zeros.data(), zeros.size());
-            ::close(fd);
-        }
-    });
+    fifo_peer writer(at("ff"), O_WRONLY, writing({{std::string(200000, '\0')}}));
     auto const result = run(FILECOPY, {.input = "ff /dev/full\n", .directory = folder.path(), .time_limit = 20s});
     release_reader_of(at("ff"));
     writer.join();
@@ -793,13 +765,9 @@ TEST_F(filecopy_with_fifos, reports_an_output_fifo_whose_reader_leaves)
 {
     write_file(at("big"), random_bytes());
     ASSERT_EQ(::mkfifo(at("ff").c_str(), 0600), 0);
-    std::thread reader([fifo = at("ff")] {
-        int const fd = ::open(fifo.c_str(), O_RDONLY);
+    fifo_peer reader(at("ff"), O_RDONLY, [](int descriptor) {
         char ten[10];
-        if (fd >= 0) {
-            [[maybe_unused]] auto const n = ::read(fd, ten, sizeof ten);
-            ::close(fd);
-        }
+        [[maybe_unused]] auto const n = ::read(descriptor, ten, sizeof ten);
     });
     auto const result = run(FILECOPY, {.input = "big ff\n", .directory = folder.path(), .time_limit = 20s});
     release_reader_of(at("ff"));

@@ -1,6 +1,7 @@
 // filecopy and files over 2 GiB: without 64-bit file offsets a 32-bit
 // program can neither tell such a file apart from another nor read it.
 #include "copying.h"
+#include "fifo_peer.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,11 +99,7 @@ TEST(filecopy_with_thirty_two_bits, copies_a_file_over_2_gib)
     // Into a pipe that checks it as it comes, so that the copy takes no room.
     ASSERT_EQ(::mkfifo(folder.file("copy").c_str(), 0600), 0);
     bool whole = false;
-    std::thread reader([&] {
-        int const fd = ::open(folder.file("copy").c_str(), O_RDONLY);
-        whole = big.copied_to(fd);
-        ::close(fd);
-    });
+    fifo_peer reader(folder.file("copy"), O_RDONLY, [&](int descriptor) { whole = big.copied_to(descriptor); });
     auto const result = run(FILECOPY, {.input = "big copy\n", .directory = folder.path(), .time_limit = 300s});
     release_reader_of(folder.file("copy"));
     reader.join();
