@@ -29,7 +29,10 @@ if(ENABLE_SANITIZERS)
 endif()
 
 if(ENABLE_COVERAGE)
-  target_compile_options(project_options INTERFACE --coverage)
+  # The programs' code is counted, not the tests' own: a target whose
+  # property TEST_CODE is set compiles without counters, and links the
+  # coverage runtime for the programs' code that it links.
+  target_compile_options(project_options INTERFACE $<$<NOT:$<BOOL:$<TARGET_PROPERTY:TEST_CODE>>>:--coverage>)
   target_link_options(project_options INTERFACE --coverage)
   if(TARGET_C_LIBRARY STREQUAL "musl")
     # The coverage runtime comes last on the link line: what it asks of
