@@ -5,22 +5,10 @@
 #
 #   package_check.sh BUILD_DIR [static]
 set -eu
-. "$(dirname "$0")/messages.sh"
-
-build=$(realpath "$1")
+check=package_check build=$(realpath "$1")
+. "$(dirname "$0")/package_start.sh"
 static=${2:-}
-programs=$(cat "$build/programs")
-expected="$(message source_prompt)$(message output_prompt)$(message copied_line)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
 
-fail() {
-  echo "package_check: $*" >&2
-  exit 1
-}
-
-cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >/dev/null
 mkdir deb tgz
 tar -xzf packages/*.tar.gz -C tgz --strip-components=1
 for file in README.md LICENSE; do
@@ -42,13 +30,6 @@ for root in $roots; do
     [ -x "$root/bin/$program" ] || fail "$root/bin/$program is missing"
     [ -f "$root/share/man/man1/$program.1.gz" ] || fail "$root/share/man/man1/$program.1.gz is missing"
   done
-  lines=$("$root/bin/formattour" | wc -l)
-  [ "$lines" -eq 35 ] || fail "$root/bin/formattour wrote $lines lines"
-  printf 'copied from the package\n' >source
-  rm -f copy
-  message=$(echo "source copy" | "$root/bin/filecopy")
-  [ "$message" = "$expected" ] ||
-    fail "$root/bin/filecopy wrote: $message"
-  cmp -s source copy || fail "$root/bin/filecopy did not copy the file"
+  runs_from "$root/bin" "" ""
 done
 echo "package_check: the packages ($(cd packages && echo *)) install every program and their pages, and run; the .tar.gz opens with the README and the licence"

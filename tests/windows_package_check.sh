@@ -4,22 +4,10 @@
 #
 #   windows_package_check.sh WINDOWS_BUILD_DIR WORD...
 set -eu
-. "$(dirname "$0")/messages.sh"
-
-build=$(realpath "$1")
+check=windows_package_check build=$(realpath "$1")
+. "$(dirname "$0")/package_start.sh"
 shift
-programs=$(cat "$build/programs")
-expected="$(message source_prompt)$(message output_prompt)$(message copied_line)"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
 
-fail() {
-  echo "windows_package_check: $*" >&2
-  exit 1
-}
-
-cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >/dev/null
 # Each entry once: an unzip asks what to do with the second.
 twice=$(cmake -E tar tf packages/*.zip | sort | uniq -d)
 [ -z "$twice" ] || fail "entries stored twice in the .zip: $twice"
@@ -34,11 +22,5 @@ for program in $programs; do
   grep -q '<html' "$root/doc/$program.html" || fail "$root/doc/$program.html is missing"
 done
 
-lines=$("$@" "$root/bin/formattour.exe" </dev/null | wc -l)
-[ "$lines" -eq 35 ] || fail "formattour.exe wrote $lines lines"
-printf 'A\nB\r\nC\032D\n' >source
-message=$(echo "source copy" | "$@" "$root/bin/filecopy.exe")
-[ "$message" = "$expected$(printf '\r')" ] ||
-  fail "filecopy.exe wrote: $message"
-cmp source copy || fail "filecopy.exe did not copy the file exactly"
+runs_from "$root/bin" .exe "$(printf '\r')" "$@"
 echo "windows_package_check: the .zip holds every program, their pages, the readme and the licence, and they run"
