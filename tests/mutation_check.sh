@@ -230,7 +230,7 @@ if [ -n "$rotation" ]; then
     <(entries_of "$source_dir/tests/planted_faults.sh" faults 5))
   chosen=() by_turn=0 by_change=0 why_chosen=()
   for ((i = 0; i < ${#faults[@]}; i += 5)); do
-    if ((i / 5 % turns == turn)); then
+    if (($(printf '%s' "${faults[i + 3]}" | cksum | cut -d ' ' -f 1) % turns == turn)); then
       chosen+=("${faults[@]:i:5}") && by_turn=$((by_turn + 1)) && why_chosen+=(turn)
     elif touched "$i"; then
       chosen+=("${faults[@]:i:5}") && by_change=$((by_change + 1)) && why_chosen+=(change)
