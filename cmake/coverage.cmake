@@ -42,7 +42,7 @@ foreach(target IN LISTS CROSS_TARGETS)
 endforeach()
 
 add_custom_target(coverage_report
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/coverage_report.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/ci/coverage_report.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
           ${COVERAGE_MIN_LINES} ${COVERAGE_MIN_BRANCHES} ${gcov_of_targets} -- ${folders}
   USES_TERMINAL
   VERBATIM)

@@ -181,7 +181,7 @@ cmake --preset demo >/dev/null && cmake --build build >/dev/null && cpack --conf
         step "docs_$n" in_system "$system" "$line"
       fi
       seen+=$line$'\n'
-    done < <("$source_dir/tests/docs_commands_check.sh" --lines "$source_dir" $(cd "$source_dir" && echo docs/*.md) CONTRIBUTING.md)
+    done < <("$source_dir/tests/docs/docs_commands_check.sh" --lines "$source_dir" $(cd "$source_dir" && echo docs/*.md) CONTRIBUTING.md)
   fi
 done
 

@@ -1,4 +1,4 @@
-# The generated faults (tests/generated_faults.sh) that no test of what the
+# The generated faults (tests/mutation/generated_faults.sh) that no test of what the
 # programs write can catch: data alone, sourced by tests/mutation_check.sh.
 # Four words an entry: the file (FILE:NUMBER for a line that stands in it
 # more than once: the check fails on such a line without its number), the

@@ -33,7 +33,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # shellcheck source=test_lists.sh
-. "$(dirname "$0")/test_lists.sh"
+. "$(dirname "$0")/../support/test_lists.sh"
 # The full names of the tests of a GoogleTest program, with a filter.
 tests_of() { "$1" --gtest_list_tests --gtest_filter="$2" 2>/dev/null | gtest_names; }
 # The capability that a test needs, from its name (SUITE_with_WORD).

@@ -1,7 +1,7 @@
-# The faults that tests/mutation_check.sh --generated plants: the standard
+# The faults that tests/mutation/mutation_check.sh --generated plants: the standard
 # kinds of fault, applied to every line of the programs' sources, one place
 # at a time. Sourced by it, with source_dir, build_dir, tests_dir and
-# programs set and tests/test_lists.sh sourced; sets faults, five words a
+# programs set and tests/support/test_lists.sh sourced; sets faults, five words a
 # fault as in planted_faults.sh, except that the file is FILE:LINE, the
 # line's number, and unplanted, a line for each source that no target of
 # the build compiles.

@@ -7,7 +7,7 @@ if(DPKG_DEB AND FILE_PROGRAM AND DPKG_SHLIBDEPS)
   set(DEB_TOOLS ON)
 endif()
 if(DEB_TOOLS)
-  add_test(NAME packages_install_and_run COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package_check.sh ${PROJECT_BINARY_DIR})
+  add_test(NAME packages_install_and_run COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packages/package_check.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(packages_install_and_run PROPERTIES LABELS package)
 else()
   add_skipped_test(packages_install_and_run "dpkg-deb, file and dpkg-shlibdeps (Debian packages dpkg, file and dpkg-dev)")
@@ -22,7 +22,7 @@ if(NOT ENABLE_SANITIZERS AND NOT ENABLE_COVERAGE AND NOT CMAKE_BUILD_TYPE STREQU
   find_program(DISORDERFS disorderfs)
   if(DEB_TOOLS AND DISORDERFS)
     add_test(NAME packages_are_reproducible
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducibility_check.sh --against ${PROJECT_BINARY_DIR} ${shipped_targets})
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packages/reproducibility_check.sh --against ${PROJECT_BINARY_DIR} ${shipped_targets})
     set_tests_properties(packages_are_reproducible PROPERTIES LABELS "package;${shipped_targets}" COST 200)
   else()
     add_skipped_test(packages_are_reproducible
@@ -37,7 +37,7 @@ if(ENABLE_HARDENING AND NOT ENABLE_SANITIZERS AND NOT CMAKE_BUILD_TYPE STREQUAL 
   find_program(HARDENING_CHECK hardening-check)
   if(LINTIAN AND HARDENING_CHECK AND DEB_TOOLS)
     add_test(NAME deb_package_passes_lintian_and_hardening_check
-      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/distribution_check.sh ${PROJECT_BINARY_DIR})
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packages/distribution_check.sh ${PROJECT_BINARY_DIR})
     set_tests_properties(deb_package_passes_lintian_and_hardening_check PROPERTIES LABELS package)
   else()
     add_skipped_test(deb_package_passes_lintian_and_hardening_check

@@ -1,4 +1,4 @@
-# The faults that tests/mutation_check.sh plants, one at a time: data
+# The faults that tests/mutation/mutation_check.sh plants, one at a time: data
 # alone, sourced by it. A fault's line must stand in its file exactly once,
 # or the check says so and fails; each program needs at least one fault that
 # its own tests (PROGRAM_test) catch.
@@ -7,7 +7,7 @@
 # programs of a cross target.
 # The runs of the fault injection that a mend stands in.
 injected='fault_test=*/'
-# CI plants them in turns (tests/mutation_check.sh --rotation): a commit
+# CI plants them in turns (tests/mutation/mutation_check.sh --rotation): a commit
 # plants the faults whose description's checksum (cksum) leaves the
 # remainder that its count of commits leaves, both divided by turns, so
 # that any turns consecutive commits plant every one, wherever a fault

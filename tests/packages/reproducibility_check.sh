@@ -17,7 +17,7 @@
 # now.
 set -euo pipefail
 
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 reference=
 if [ "${1:-}" = --against ]; then
   reference=$(realpath "$2")

@@ -4,7 +4,7 @@
 # fail (which names the check), the packages that cpack makes of the build,
 # in packages/, and runs_from, which runs the unpacked programs.
 # shellcheck shell=sh
-. "$(dirname "$0")/messages.sh"
+. "$(dirname "$0")/../support/messages.sh"
 
 programs=$(cat "$build/programs")
 expected="$(message source_prompt)$(message output_prompt)$(message copied_line)"

@@ -10,9 +10,9 @@
 # the target among its CROSS_TARGETS. The faults of each target are planted
 # at the same time as the others, each in a scratch copy of its own.
 #
-# The faults: those written by hand in tests/planted_faults.sh, each a
+# The faults: those written by hand in tests/mutation/planted_faults.sh, each a
 # regression that a test once missed; with --generated all, instead, every
-# fault of tests/generated_faults.sh (the standard kinds over every line of
+# fault of tests/mutation/generated_faults.sh (the standard kinds over every line of
 # the programs); with --generated N, the hand-written ones and N of the
 # generated ones, sampled by the commit, listed ones too: a sampled fault
 # that survives fails the check unless it is listed as an equivalent.
@@ -26,7 +26,7 @@
 # does not build, a target that cannot be built or run here, a group whose
 # planting ended before its last fault), and fails unless every fault was
 # planted and caught. A generated fault may instead survive as an
-# equivalent of the program, where tests/equivalent_faults.sh says why no
+# equivalent of the program, where tests/mutation/equivalent_faults.sh says why no
 # input can tell it apart; one that it lists for its cost must be caught
 # (by a count); one that does not build, or builds only with a warning of
 # undefined behaviour, is counted as not built. The list itself is checked
@@ -39,7 +39,7 @@
 # tests).
 #
 # With --rotation (CI's way), a commit plants only a turn of the faults
-# written by hand (tests/planted_faults.sh says how many turns there are,
+# written by hand (tests/mutation/planted_faults.sh says how many turns there are,
 # and any that many consecutive commits plant them all), and beside them
 # every fault, written by hand or generated, that the last commits of that
 # many touched: on a line of the programs that they changed, in an entry
@@ -70,7 +70,7 @@ if (($# != 1)) || ! [[ -z $generated || $generated == all || $generated =~ ^[1-9
   echo "usage: $0 [--only TEXT]... [--generated all|N] [--rotation [--commits N]] [--list] BUILD_DIR" >&2
   exit 2
 fi
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # A generated input that catches a fault is not made smaller: shrinking
 # runs the programs again and again, each run of a hanging fault a timeout.
 export RC_PARAMS="${RC_PARAMS:+$RC_PARAMS }noshrink=1"
@@ -96,13 +96,13 @@ group_of() {
 }
 is_windows() { [ "$1" != native ] && grep -qx -- --system=windows "$tests_dir/runner_flags_$1"; }
 
-# The faults: tests/planted_faults.sh sets injected and faults;
-# tests/generated_faults.sh sets faults and unplanted;
-# tests/equivalent_faults.sh sets equivalents.
+# The faults: tests/mutation/planted_faults.sh sets injected and faults;
+# tests/mutation/generated_faults.sh sets faults and unplanted;
+# tests/mutation/equivalent_faults.sh sets equivalents.
 # shellcheck source=test_lists.sh
-. "$source_dir/tests/test_lists.sh"
+. "$source_dir/tests/support/test_lists.sh"
 # shellcheck source=equivalent_faults.sh
-. "$source_dir/tests/equivalent_faults.sh"
+. "$source_dir/tests/mutation/equivalent_faults.sh"
 # Each listed fault's key (its file, line and fault) gives its entry ("e N"
 # an equivalent, "c N" a cost, N its place in its list) and why.
 declare -A equivalent=() cost=() entry_of=()
@@ -143,7 +143,7 @@ listed_entry_of() {
 faults=() unplanted=()
 if [ "$generated" != all ]; then
   # shellcheck source=planted_faults.sh
-  . "$source_dir/tests/planted_faults.sh"
+  . "$source_dir/tests/mutation/planted_faults.sh"
   # Each program has faults that its own tests must catch.
   for program in "${programs[@]}"; do
     for ((i = 4; i < ${#faults[@]}; i += 5)); do
@@ -226,8 +226,8 @@ touched() {
   return 1
 }
 if [ -n "$rotation" ]; then
-  changed_entries=$(grep -vxF -f <(entries_before tests/planted_faults.sh faults 5) \
-    <(entries_of "$source_dir/tests/planted_faults.sh" faults 5))
+  changed_entries=$(grep -vxF -f <(entries_before tests/mutation/planted_faults.sh faults 5) \
+    <(entries_of "$source_dir/tests/mutation/planted_faults.sh" faults 5))
   chosen=() by_turn=0 by_change=0 why_chosen=()
   for ((i = 0; i < ${#faults[@]}; i += 5)); do
     if (($(printf '%s' "${faults[i + 3]}" | cksum | cut -d ' ' -f 1) % turns == turn)); then
@@ -243,7 +243,7 @@ fi
 if [ -n "$generated" ]; then
   planted=("${faults[@]}")
   # shellcheck source=generated_faults.sh
-  . "$source_dir/tests/generated_faults.sh"
+  . "$source_dir/tests/mutation/generated_faults.sh"
   # What the build generates, for the check of the list at the end: each
   # fault's key, and the files that no target of the build compiles.
   declare -A made=()
@@ -270,8 +270,8 @@ if [ -n "$generated" ]; then
       declare -A in_order=()
       for i in "${order[@]}"; do in_order[$i]=1; done
       changed_keys=$(for list in equivalents costs; do
-        grep -vxF -f <(entries_before tests/equivalent_faults.sh $list 4) \
-          <(entries_of "$source_dir/tests/equivalent_faults.sh" $list 4)
+        grep -vxF -f <(entries_before tests/mutation/equivalent_faults.sh $list 4) \
+          <(entries_of "$source_dir/tests/mutation/equivalent_faults.sh" $list 4)
       done)
       touched_generated=0
       for ((i = 0; i < ${#faults[@]}; i += 5)); do
@@ -315,7 +315,7 @@ cleanup() {
   local wine group
   for wine in "$work"/*/wine; do
     group=${wine%/wine} && group=${group##*/}
-    [ -d "$wine" ] && "$source_dir/tests/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
+    [ -d "$wine" ] && "$source_dir/tests/platforms/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
   done
   rm -rf "$work"
 }
@@ -362,7 +362,7 @@ prepare() {
     "${flags[@]}" && cmake --build "$dir/build" --target "${programs[@]}" ||
     return 1
   if is_windows "$group"; then
-    "$source_dir/tests/wine_session.sh" start $(wine_words "$group")
+    "$source_dir/tests/platforms/wine_session.sh" start $(wine_words "$group")
   fi
 }
 
@@ -548,9 +548,9 @@ plant() {
     # once more in a session of its own started again, and said so.
     if is_windows "$group"; then
       echo "mutation_check: the baseline of $group failed; again, in its Wine session started anew" >&2
-      "$source_dir/tests/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
+      "$source_dir/tests/platforms/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
       rm -rf "$dir/wine" "$dir/passed" "$dir/baseline"
-      "$source_dir/tests/wine_session.sh" start $(wine_words "$group") >"$dir.log" 2>&1 &&
+      "$source_dir/tests/platforms/wine_session.sh" start $(wine_words "$group") >"$dir.log" 2>&1 &&
         baseline "$group" "$tests" && why=
     fi
   fi
@@ -663,7 +663,7 @@ newer_than_the_build() {
 }
 
 # The groups, in the order that a fault's alternatives take them: native,
-# then the cross targets of the build (as tests/generated_faults.sh orders
+# then the cross targets of the build (as tests/mutation/generated_faults.sh orders
 # them), then any other that a fault names (which cannot be planted here).
 total=$((${#faults[@]} / 5))
 declare -A first_group=() unchanged=()
@@ -758,7 +758,7 @@ if [ "$generated" = all ] && [ -z "$only" ]; then
   if [ -n "$same_entries" ]; then
     while read -r group entries; do
       echo "mutation_check: equivalents from which ${group%:} builds the same programs, to be one entry:" \
-        "entries $entries of tests/equivalent_faults.sh"
+        "entries $entries of tests/mutation/equivalent_faults.sh"
     done <<<"$same_entries"
     status=1
   fi

@@ -1,7 +1,7 @@
 # What is built for a cross target beside its programs, for the tests that
 # run there: included by the build of the target itself.
 # Built for the target beside its programs, for the tests that run there.
-add_executable(report_digests report_digests.cpp)
+add_executable(report_digests units/report_digests.cpp)
 target_link_libraries(report_digests PRIVATE project_options number_report)
 # What is built here throws nothing, as the programs: an unoptimized build
 # would otherwise need the unwinder, which static musl programs cannot
@@ -18,7 +18,7 @@ if(WIN32)
     list(APPEND throws_nothing formattour_unasked)
   endif()
   # A program run with no standard handle at all (no_standard_handle.cpp).
-  add_executable(no_standard_handle no_standard_handle.cpp)
+  add_executable(no_standard_handle platforms/no_standard_handle.cpp)
   target_link_libraries(no_standard_handle PRIVATE project_options)
   set_target_properties(no_standard_handle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   list(APPEND throws_nothing no_standard_handle)
@@ -26,7 +26,7 @@ if(WIN32)
   # descriptor (fallible_fdopen.h), which nothing under Wine makes happen.
   add_executable(filecopy_fallible_fdopen ${PROJECT_SOURCE_DIR}/charcopy/filecopy.cpp
                                           ${PROJECT_SOURCE_DIR}/charcopy/platform_windows.cpp)
-  target_compile_options(filecopy_fallible_fdopen PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/fallible_fdopen.h)
+  target_compile_options(filecopy_fallible_fdopen PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/platforms/fallible_fdopen.h)
   target_compile_definitions(filecopy_fallible_fdopen PRIVATE _WIN32_WINNT=0x0602)
   target_link_libraries(filecopy_fallible_fdopen PRIVATE project_options copy_check windows_file_queries)
   set_target_properties(filecopy_fallible_fdopen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
@@ -45,9 +45,9 @@ if(WIN32)
       list(APPEND copiers ${program})
     endif()
   endforeach()
-  include(${CMAKE_CURRENT_SOURCE_DIR}/windows_file_systems.cmake)
+  include(${CMAKE_CURRENT_SOURCE_DIR}/platforms/windows_file_systems.cmake)
   foreach(file_system IN LISTS windows_file_systems)
-    add_library(${file_system} STATIC windows_file_systems.cpp)
+    add_library(${file_system} STATIC platforms/windows_file_systems.cpp)
     target_compile_definitions(${file_system} PRIVATE FILE_SYSTEM=${file_system})
     target_link_libraries(${file_system} PRIVATE project_options copy_platform)
     foreach(program IN LISTS copiers)
@@ -63,7 +63,7 @@ elseif(NOT TARGET_C_LIBRARY STREQUAL "musl")
   # What stdbuf does, built for the target: stdbuf's own library cannot
   # enter a program that runs under emulation (nor any library a static
   # one).
-  add_library(setvbuf_preload SHARED setvbuf_preload.cpp)
+  add_library(setvbuf_preload SHARED platforms/setvbuf_preload.cpp)
   target_link_libraries(setvbuf_preload PRIVATE project_options)
 endif()
 foreach(target IN LISTS throws_nothing)

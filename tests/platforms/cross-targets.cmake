@@ -37,7 +37,7 @@ foreach(target IN LISTS CROSS_TARGETS)
 endforeach()
 
 # The checks of each cross target that are not process tests.
-set(imports_check ${CMAKE_CURRENT_SOURCE_DIR}/imports_check.sh)
+set(imports_check ${CMAKE_CURRENT_SOURCE_DIR}/packages/imports_check.sh)
 foreach(target IN LISTS CROSS_TARGETS)
   describe_cross_target(${target})
   list(TRANSFORM programs REPLACE ".+" "${cross_folder}/bin/\\0${cross_suffix}" OUTPUT_VARIABLE files)
@@ -46,10 +46,10 @@ foreach(target IN LISTS CROSS_TARGETS)
     add_test(NAME ${target}.programs_need_only_kernel32_and_the_c_runtime
              COMMAND ${imports_check} pe-${cross_c_library} ${files})
     add_test(NAME ${target}.package_unpacks_and_runs
-      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package_check.sh ${cross_folder} ${run_${target}})
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packages/windows_package_check.sh ${cross_folder} ${run_${target}})
     if(NOT TEST wine_session_start)
-      add_test(NAME wine_session_start COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_session.sh start ${run_${target}})
-      add_test(NAME wine_session_stop COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_session.sh stop ${run_${target}})
+      add_test(NAME wine_session_start COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platforms/wine_session.sh start ${run_${target}})
+      add_test(NAME wine_session_stop COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platforms/wine_session.sh stop ${run_${target}})
       set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP wine)
       set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP wine)
     endif()
@@ -57,14 +57,14 @@ foreach(target IN LISTS CROSS_TARGETS)
     set_tests_properties(${target}.package_unpacks_and_runs PROPERTIES FIXTURES_REQUIRED wine)
   elseif(cross_c_library STREQUAL "musl")
     add_test(NAME ${target}.programs_are_static COMMAND ${imports_check} static ${files})
-    add_test(NAME ${target}.package_unpacks_and_runs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package_check.sh ${cross_folder} static)
+    add_test(NAME ${target}.package_unpacks_and_runs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packages/package_check.sh ${cross_folder} static)
   else()
     add_test(NAME ${target}.programs_need_only_the_c_library COMMAND ${imports_check} elf ${files})
   endif()
   # The report of every input that matters, as the native report library
   # gives it, which the exhaustive check holds to MPFR.
   add_test(NAME ${target}.reports_as_native
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/same_output.sh $<TARGET_FILE:report_digests> ${run_${target}} ${report_digests})
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platforms/same_output.sh $<TARGET_FILE:report_digests> ${run_${target}} ${report_digests})
   # The longest test of a target under emulation: started first.
   set_tests_properties(${target}.reports_as_native PROPERTIES COST 100)
   if(cross_system STREQUAL "Windows")
