@@ -58,7 +58,7 @@ endfunction()
 # describe_cross_target(TARGET): sets cross_system (Windows or Linux),
 # cross_folder (its build, whose bin/ holds the programs), cross_emulator
 # (the words that run one of them here, none for a program that runs as it
-# is), cross_suffix (what ends a program's file name: .exe on Windows),
+# is), cross_compiler, cross_suffix (what ends a program's file name: .exe on Windows),
 # cross_c_library (glibc, musl, msvcrt or ucrt; musl's programs are
 # static), cross_bits (32 or 64) and cross_kind, as its toolchain file says.
 function(describe_cross_target target)
@@ -88,6 +88,7 @@ function(describe_cross_target target)
     set(cross_suffix "" PARENT_SCOPE)
   endif()
   set(cross_emulator ${CMAKE_CROSSCOMPILING_EMULATOR} PARENT_SCOPE)
+  set(cross_compiler ${CMAKE_CXX_COMPILER} PARENT_SCOPE)
   set(cross_c_library ${TARGET_C_LIBRARY} PARENT_SCOPE)
   set(cross_bits ${TARGET_BITS} PARENT_SCOPE)
 endfunction()
@@ -126,8 +127,34 @@ function(resolve_cross_targets var)
   list(REMOVE_DUPLICATES chosen)
   foreach(target IN LISTS chosen)
     cross_target_packages(packages ${target})
+    cross_target_missing(missing ${target})
+    if(missing)
+      list(JOIN missing " and " missing)
+      list(JOIN packages " " packages)
+      message(FATAL_ERROR "CROSS_TARGETS: ${target} needs ${missing}, not installed here "
+                          "(Debian packages: ${packages}; cmake/toolchains/${target}.cmake)")
+    endif()
   endforeach()
   set(${var} ${chosen} PARENT_SCOPE)
+endfunction()
+
+# cross_target_missing(VAR TARGET): the target's compiler and the program
+# that runs its programs here, those of them that are not installed.
+function(cross_target_missing var target)
+  describe_cross_target(${target})
+  set(needed ${cross_compiler})
+  if(cross_emulator)
+    list(GET cross_emulator 0 emulator)
+    list(APPEND needed ${emulator})
+  endif()
+  set(missing)
+  foreach(program IN LISTS needed)
+    find_program(found ${program} NO_CACHE)
+    if(NOT found)
+      list(APPEND missing ${program})
+    endif()
+  endforeach()
+  set(${var} ${missing} PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -21,6 +21,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # _UCRT).
 function(mingw_runtime runtime)
   set(TARGET_C_LIBRARY ${runtime} PARENT_SCOPE)
+  # Without the compiler there is nothing to ask: the build that wants the
+  # target says what it lacks (cmake/targets.cmake).
+  find_program(compiler ${CMAKE_CXX_COMPILER} NO_CACHE)
+  if(NOT compiler)
+    return()
+  endif()
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ - INPUT_FILE /dev/null
                   OUTPUT_VARIABLE macros COMMAND_ERROR_IS_FATAL ANY)
   set(default msvcrt)

@@ -5,7 +5,9 @@
 # there), and each diagnostic quoted in the README or docs/ ("`filecopy:
 # …`"), must match a message of the programs' sources (a string literal
 # of words whose conversions, %s, %d, %.*s, stand for any text; perror's
-# with its cause after it). A message reworded in the program alone fails here.
+# with its cause after it), and so must each diagnostic that a page's
+# EXAMPLES show. Each paragraph is read whole, across its line breaks. A
+# message reworded in the program alone fails here.
 #
 #   docs_check.sh SOURCE_DIR PROGRAMS_FILE PROGRAM_SOURCE...
 set -euo pipefail
@@ -48,14 +50,32 @@ for program in $(cat "$programs_file"); do
          { tag = ""; prev = $0 }')
 done
 
-# The diagnostics that the README and docs/ quote: `PROGRAM: …`.
+# The diagnostics that each page's EXAMPLES show a program write: a line
+# of an example that begins with a program's name and a colon.
 programs_alternatives=$(paste -sd'|' "$programs_file")
+for program in $(cat "$programs_file"); do
+  while IFS= read -r line; do
+    check "man/$program.1 (EXAMPLES)" "$line"
+  done < <(mandoc -T ascii "$source_dir/man/$program.1" | sed 's/.\x08//g' | sed -n '/^EXAMPLES/,/^[A-Z]/p' |
+    sed 's/^ *//' | grep -E "^($programs_alternatives): " || true)
+done
+
+# A document's paragraphs, each on one line after the number of the line
+# it starts on and a colon, so that a quote or a figure that a line break
+# cuts is read whole; in a page, a macro line ends a paragraph too.
+paragraphs() {
+  awk '/^$/ || /^\./ { if (text != "") print start ":" text; text = ""; next }
+       { if (text == "") { start = NR; text = $0 } else text = text " " $0 }
+       END { if (text != "") print start ":" text }' "$1"
+}
+
+# The diagnostics that the README and docs/ quote: `PROGRAM: …`.
 for doc in "$source_dir/README.md" "$source_dir"/docs/*.md; do
   while IFS= read -r quote; do
     # An ellipsis stands for the rest of the line.
     [[ $quote == *… ]] && quote=${quote%…}cause
     check "${doc#"$source_dir"/}" "$quote"
-  done < <(grep -oE "\`($programs_alternatives): [^\`]*\`" "$doc" | sed 's/^`//; s/`$//')
+  done < <(paragraphs "$doc" | grep -oE "\`($programs_alternatives): [^\`]*\`" | sed 's/^`//; s/`$//')
 done
 
 # filecopy's name limit, where the pages and docs give it as a number.
@@ -67,8 +87,13 @@ while IFS=: read -r doc line number; do
     echo "docs_check: ${doc#"$source_dir"/}:$line gives the name limit as $number; filecopy's is $limit"
     status=1
   fi
-done < <(grep -noE '(longer than|at most|around|its first|since its first) [0-9]+( bytes)?' \
-  "$source_dir/man/filecopy.1" "$source_dir/README.md" "$source_dir"/docs/*.md | sed -E 's/:[^:0-9]* ([0-9]+)( bytes)?$/:\1/')
+done < <(for doc in "$source_dir/man/filecopy.1" "$source_dir/README.md" "$source_dir"/docs/*.md; do
+  paragraphs "$doc" | awk -v doc="$doc" '{
+    line = substr($0, 1, index($0, ":") - 1); text = substr($0, index($0, ":") + 1)
+    while (match(text, /(longer than|at most|around|its first|since its first) [0-9]+/)) {
+      phrase = substr(text, RSTART, RLENGTH); n = split(phrase, words, " ")
+      print doc ":" line ":" words[n]; text = substr(text, RSTART + RLENGTH) } }'
+done)
 
 [ "$status" = 0 ] && echo "docs_check: the $checked messages and name limits that the pages and docs quote are the programs' own"
 exit $status
