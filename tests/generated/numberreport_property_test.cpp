@@ -64,8 +64,8 @@ std::string report_of(std::optional<float> read, int &status)
         std::snprintf(digits, sizeof digits, "%.2f", static_cast<double>(v));
         return std::isnan(v) ? std::string("nan") : std::string(digits);
     };
-    return prompt + report(printed(made.base_value).c_str(), printed(made.half).c_str(),
-                           printed(made.square).c_str(), printed(made.cube).c_str());
+    return prompt + report(printed(made.base_value).c_str(), printed(made.half).c_str(), printed(made.square).c_str(),
+                           printed(made.cube).c_str());
 }
 
 // The output of numberreport for typed, by C's letter: the longest start of

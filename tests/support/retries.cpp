@@ -1,0 +1,63 @@
+// The one run that is run again: a Windows program that Wine started
+// without its standard handles; and the note that says so.
+#include "runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a folder holds, as names, sizes and times of change, to tell whether
+// a run changed anything there: the run's own folder, or the caller's.
+std::string state_of(std::string const &folder)
+{
+    std::string state;
+    std::error_code error;
+    for (auto const &entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        auto const size = entry.is_regular_file(error) ? entry.file_size(error) : 0;
+        auto const time = entry.last_write_time(error).time_since_epoch().count();
+        state += entry.path().filename().string() + " " + std::to_string(size) + " " + std::to_string(time) + "\n";
+    }
+    return state;
+}
+
+} // namespace
+
+void note_retry(std::string const &why)
+{
+    auto const *test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string const name = test == nullptr ? "(no test)" : std::string(test->test_suite_name()) + "." + test->name();
+    std::fprintf(stderr, "runner: %s: %s: run again\n", name.c_str(), why.c_str());
+    if (char const *log = std::getenv("RUNNER_RETRY_LOG")) {
+        std::ofstream out(log, std::ios::app);
+        out << name << ": " << why << "\n";
+    }
+}
+
+run_result run(std::string const &program, run_options const &options)
+{
+    // Now and then (about once in 1500 runs, seen alone and on a loaded
+    // machine), Wine starts a program without its standard handles: it
+    // writes nothing to either pipe and ends with status 1, that of its lost
+    // output, having done nothing. None of the programs ends so with its
+    // output and error pipes open: such a run, and only such a run, is run
+    // again, twice at most, and said so (note_retry).
+    bool const both_pipes =
+        !options.close_output && options.output_path.empty() && !options.output_reader_gone && !options.close_error;
+    bool const may_retry = testing_windows_programs() && both_pipes;
+    std::string const before = may_retry ? state_of(options.directory) : "";
+    auto result = run_command(command(program, options), options);
+    for (int again = 0; again < 2 && may_retry && result.status == 1 && !result.hung && result.out.empty() &&
+                        result.err.empty() && state_of(options.directory) == before;
+         ++again) {
+        note_retry(program_file(program) + " wrote nothing and ended with status 1 under Wine");
+        result = run_command(command(program, options), options);
+    }
+    return result;
+}
