@@ -1,0 +1,120 @@
+// Standard output lost, as each program meets it under injected failures
+// and stand-ins: a row of every program, a close or a flush that fails, the
+// cause of a lost prompt kept.
+#include "copying.h"
+#include "fifo_peer.h"
+#include "lost_output.h"
+#include "runner.h"
+#include "strace.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Each program, as it runs with its output lost: what it is given, and its
+// status then (filecopy's tells how the copy went, as for its other lost
+// messages). A program added to the project gets its row here, or the tests
+// below fail.
+struct lost_output_case {
+    char const *program;
+    std::string typed;
+    int status;
+};
+
+std::vector<lost_output_case> const every_program = {
+    {FORMATTOUR, "", 1},      {FIXEDREPORT, "", 1},       {NUMBERREPORT, "6.5\n", 1},
+    {CHARECHO, "hello\n", 1}, {FILECOPY, "src dst\n", 0},
+};
+
+TEST(every_program, has_a_row_of_lost_output) { expect_a_row_for_every_program(every_program); }
+
+// A close of standard output that fails, as on NFS or FUSE, where the data
+// reach the file only then: each program reports it (coreutils
+// tests/misc/close-stdout.sh; gnulib's close-stdout).
+TEST(standard_output, a_close_that_fails_is_reported)
+{
+    for (auto const &c : every_program) {
+        scratch_folder folder;
+        write_file(folder.file("src"), source_bytes);
+        // What runs after main may open and close descriptor 1 again.
+        auto const result = run_with_failing_call(
+            c.program, {.input = c.typed, .directory = folder.path(), .output_path = folder.file("out")},
+            folder.file("trace"), "close", "close(1)", "EIO", 0);
+        ASSERT_TRUE(result) << c.program;
+        EXPECT_EQ(diagnostic(result->err), diagnostic(write_error(c.program, "Input/output error"))) << c.program;
+        EXPECT_EQ(result->status, c.status) << c.program;
+    }
+}
+
+// A flush of standard output that fails without a cause, as C allows: each
+// program says that its output was lost, and no cause ("Success").
+TEST(standard_output_with_preloaded_libraries, a_flush_that_fails_without_a_cause_is_reported_so)
+{
+    for (auto const &c : every_program) {
+        scratch_folder folder;
+        write_file(folder.file("src"), source_bytes);
+        auto const result =
+            run(c.program,
+                {.tracer = {"env", "LD_PRELOAD=" ERRNO_LESS_FFLUSH}, .input = c.typed, .directory = folder.path()});
+        EXPECT_EQ(result.err, program_name(c.program) + ": write error\n") << c.program;
+        EXPECT_EQ(result.status, c.status) << c.program;
+    }
+    // Nor the cause of an earlier call (a closed standard input, taken by the
+    // null device, at the start).
+    auto const result = run(FILECOPY, {.tracer = {"env", "LD_PRELOAD=" ERRNO_LESS_FFLUSH}});
+    EXPECT_EQ(result.err, "filecopy: read error: Bad file descriptor\nfilecopy: write error\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+// A prompt whose write fails, as on a file system that fails once, while
+// later writes succeed: the write error named at the end is the prompt's,
+// not that of whatever failed since.
+TEST(standard_output, the_cause_of_a_lost_prompt_is_kept)
+{
+    struct {
+        char const *program;
+        std::string typed;
+        char const *prompt;
+        std::string err;
+        int status;
+    } const cases[] = {
+        {NUMBERREPORT, "abc\n", "Enter a number", "numberreport: write error: Input/output error\n", 1},
+        {FILECOPY, "nosuch dst\n", "Enter name of file",
+         "filecopy: nosuch: No such file or directory\nfilecopy: write error: Input/output error\n", 1},
+    };
+    for (auto const &c : cases) {
+        scratch_folder folder;
+        auto const result = run_with_failing_call(
+            c.program, {.input = c.typed, .directory = folder.path(), .output_path = folder.file("out")},
+            folder.file("trace"), "write,writev", c.prompt, "EIO", c.status);
+        ASSERT_TRUE(result) << c.program;
+        EXPECT_EQ(diagnostic(result->err), diagnostic(c.err)) << c.program;
+        EXPECT_EQ(result->status, c.status) << c.program;
+    }
+}
+
+} // namespace
