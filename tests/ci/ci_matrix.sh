@@ -34,6 +34,8 @@ trap 'rm -rf "$work"' EXIT
 
 # shellcheck source=test_lists.sh
 . "$(dirname "$0")/../support/test_lists.sh"
+# shellcheck source=../support/records.sh
+. "$(dirname "$0")/../support/records.sh"
 # The full names of the tests of a GoogleTest program, with a filter.
 tests_of() { "$1" --gtest_list_tests --gtest_filter="$2" 2>/dev/null | gtest_names; }
 # The capability that a test needs, from its name (SUITE_with_WORD).
@@ -42,7 +44,7 @@ capability_of() { sed -n 's/^[^.]*_with_\([a-z_0-9]*\)[./].*/\1/p' <<<"$1"; }
 # program where that is a test program of the build.
 registered() {
   local build=$1 own=$2 targets
-  targets=$(paste -sd '|' "$build/cross_targets")
+  targets=$(recorded_cross_targets "$build" | paste -sd '|')
   registered_tests "$build" | awk -v own="$own" -v targets="^(${targets:-.^})[.]" -v tests="$build/tests/" '
     { row = own; if (match($1, targets)) row = substr($1, 1, RLENGTH - 1)
       print row, $1, (index($2, tests) == 1 ? $2 : "-") }'
@@ -61,7 +63,7 @@ list_build() {
     filter=native && [ "$target" = "$row" ] || filter=$target
     prefix= && [ "$target" = "$row" ] || prefix=$target.
     tests_of "$program" '*' | sed "s/^/$target $prefix/" >>"$work/expected"
-    filter=$(cat "$build/tests/not_registered_$filter")
+    filter=$(recorded_not_registered "$build" "$filter")
     tests_of "$program" "${filter#-}" | while read -r test; do
       echo "$target $prefix$test lacks $(capability_of "$test")"
     done >>"$work/accounted"
@@ -76,7 +78,7 @@ list_build() {
     done
     [ -n "$found" ] || { echo "ci_matrix: $target: $program does not run ($reason), and no build has it to list its tests" >>"$work/faults"; continue; }
     tests_of "$found" '*' | sed "s|^\(.*\)\$|$target $prefix\1 $program: $reason|" >>"$work/accounted"
-  done <"$build/tests/not_applicable"
+  done < <(recorded_not_applicable "$build")
 }
 
 rows=() runs=("$@")
@@ -86,12 +88,12 @@ for run; do
   build=${rest%%=*} junit=${rest#*=} preset=
   [[ $junit == *=* ]] && preset=${junit#*=} junit=${junit%%=*}
   [ -f "$junit" ] || { echo "ci_matrix: no JUnit file: $junit" >&2; exit 2; }
-  for name in "$row" $(cat "$build/cross_targets"); do
+  for name in "$row" $(recorded_cross_targets "$build"); do
     [ -n "${seen[$name]-}" ] || rows+=("$name")
     seen[$name]=1
   done
   # What ran: row, name, status, seconds.
-  targets=$(paste -sd '|' "$build/cross_targets")
+  targets=$(recorded_cross_targets "$build" | paste -sd '|')
   # (A name is cut at its first blank: CTest adds "  # GetParam() = …".)
   sed -n 's/.*<testcase name="\([^" ]*\)[^"]*" classname="[^"]*" time="\([^"]*\)" status="\([^"]*\)".*/\1 \3 \2/p' "$junit" |
     awk -v own="$row" -v targets="^(${targets:-.^})[.]" '

@@ -120,7 +120,7 @@ sources_of_program() {
 
 # The test programs (of GoogleTest's) that CTest runs for a group.
 registered_test_programs() {
-  local group=$1 labels=(-LE "^($(ls "$tests_dir" | sed -n 's/^runner_flags_//p' | paste -sd '|'))\$")
+  local group=$1 labels=(-LE "^($(runner_targets "$build_dir" | paste -sd '|'))\$")
   [ "$group" = native ] || labels=(-L "^$group\$")
   registered_tests "$build_dir" "${labels[@]}" | awk -v dir="$tests_dir/" '
     index($2, dir) == 1 && substr($2, length(dir) + 1) ~ /^[a-z0-9_]+$/ { print substr($2, length(dir) + 1) }' | sort -u |
@@ -140,7 +140,9 @@ declare -A tests_of_source=() selections=()
 # The groups: native, then the cross targets of the build with a C library
 # of their own (musl, the Windows runtimes), whose programs take other
 # paths; the other architectures run glibc's, the same code.
-fault_groups=(native $(grep -L -x -- --c-library=glibc "$tests_dir"/runner_flags_* | sed 's|.*/runner_flags_||'))
+fault_groups=(native $(for target in $(runner_targets "$build_dir"); do
+  recorded_runner_flags "$build_dir" "$target" | grep -qx -- --c-library=glibc || echo "$target"
+done))
 for group in "${fault_groups[@]}"; do
   dir=$build_dir && [ "$group" = native ] || dir=$build_dir/$group
   registered=$(registered_test_programs "$group")

@@ -79,7 +79,9 @@ tests_dir=$build_dir/tests
 work=$(mktemp -d)
 
 # The programs, as the build records them.
-mapfile -t programs <"$build_dir/programs"
+# shellcheck source=../support/records.sh
+. "$source_dir/tests/support/records.sh"
+mapfile -t programs < <(recorded_programs "$build_dir")
 
 # Whether a test program links code of the programs' own (a unit test), as
 # the build tree links it: such a test is built from the scratch copy.
@@ -94,7 +96,7 @@ group_of() {
   local first=${1%% || *}
   if [[ $first == */* && ${first%%/*} != *=* ]]; then echo "${first%%/*}"; else echo native; fi
 }
-is_windows() { [ "$1" != native ] && grep -qx -- --system=windows "$tests_dir/runner_flags_$1"; }
+is_windows() { [ "$1" != native ] && recorded_runner_flags "$build_dir" "$1" | grep -qx -- --system=windows; }
 
 # The faults: tests/mutation/planted_faults.sh sets injected and faults;
 # tests/mutation/generated_faults.sh sets faults and unplanted;
@@ -335,7 +337,7 @@ runner_flags() {
     --wrapper=XDG_RUNTIME_DIR=*) echo "--wrapper=XDG_RUNTIME_DIR=$work/$group/wine" ;;
     *) echo "$flag" ;;
     esac
-  done <"$tests_dir/runner_flags_$group"
+  done < <(recorded_runner_flags "$build_dir" "$group")
 }
 
 # Why a group's faults cannot be planted here, if they cannot.
@@ -375,7 +377,7 @@ run_tests() {
     program=${test#"$group"/} && program=${program%%=*} filter=${test#*=}
     # Less the tests that cannot apply to the group's programs, as the build
     # registers them.
-    filter+=$(<"$tests_dir/not_registered_$group")
+    filter+=$(recorded_not_registered "$build_dir" "$group")
     local path=$tests_dir/$program
     [ "$group" = native ] && links_program_code "$program" && path=$work/native/build/tests/$program
     # shellcheck disable=SC2046 # the flags are words
@@ -669,7 +671,7 @@ total=$((${#faults[@]} / 5))
 declare -A first_group=() unchanged=()
 for ((i = 0; i < ${#faults[@]}; i += 5)); do first_group[$i]=$(group_of "${faults[i + 4]}"); done
 mapfile -t group_order < <(echo native
-  { ls "$tests_dir" | sed -n 's/^runner_flags_//p'; printf '%s\n' "${first_group[@]}" | grep -vx native | sort -u; } | awk '!seen[$0]++')
+  { runner_targets "$build_dir"; printf '%s\n' "${first_group[@]}" | grep -vx native | sort -u; } | awk '!seen[$0]++')
 for group in "${group_order[@]}"; do
   mkdir -p "$work/$group" && : >"$work/$group/queue" && : >"$work/$group/verdicts"
 done

@@ -7,6 +7,7 @@
 #
 #   distribution_check.sh BUILD_DIR
 set -eu
+. "$(dirname "$0")/../support/records.sh"
 
 build=$(realpath "$1")
 work=$(mktemp -d)
@@ -60,7 +61,7 @@ fi
 echo "hardening of $architecture packages on $(. /etc/os-release && echo "$PRETTY_NAME"): ${required#, }"
 
 dpkg-deb -x packages/*.deb root
-for program in $(cat "$build/programs"); do
+for program in $(recorded_programs "$build"); do
   # shellcheck disable=SC2086 # the options are words
   hardening-check --nocfprotection $not_required "root/usr/bin/$program"
   if [ -n "${cf_protection:-}" ]; then

@@ -5,8 +5,9 @@
 # in packages/, and runs_from, which runs the unpacked programs.
 # shellcheck shell=sh
 . "$(dirname "$0")/../support/messages.sh"
+. "$(dirname "$0")/../support/records.sh"
 
-programs=$(cat "$build/programs")
+programs=$(recorded_programs "$build")
 expected="$(message source_prompt)$(message output_prompt)$(message copied_line)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
