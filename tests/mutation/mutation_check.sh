@@ -179,20 +179,28 @@ changed_lines() {
       for ((k = start; k < start + ${length:-1}; k++)); do echo "$k"; done
     done
 }
-# The files of the tests that the window changed, a path a line.
+# The files of the tests that the window changed, a path a line: a file
+# that it only moved, its bytes the same, is none of them.
 changed_test_files=
-[ -n "$rotation" ] && changed_test_files=$(git -C "$source_dir" diff --name-only "$base" -- tests)
+[ -n "$rotation" ] &&
+  changed_test_files=$(git -C "$source_dir" diff -M --name-status "$base" -- tests | awk '$1 != "R100" { print $NF }')
+# Where PATH stood in the window's base, had the window moved it.
+path_before() {
+  git -C "$source_dir" diff -M --name-status "$base" -- tests | awk -v path="$1" '$1 ~ /^R/ && $3 == path { found = $2 }
+    END { print (found == "" ? path : found) }'
+}
 # The entries of a list (tests/NAME.sh's array ARRAY, WORDS words an entry)
-# as they stand, and as the window's base had them: an entry a line.
+# as they stand, and as the window's base had them: an entry a line; none
+# where the file did not hold the list (not this run's array of that name).
 entries_of() {
   # shellcheck disable=SC1090 # the list, as it stands or stood
-  (. "$1" >/dev/null 2>&1; local -n list=$2; local i
+  (unset "$2"; . "$1" >/dev/null 2>&1; local -n list=$2; local i
    for ((i = 0; i + $3 <= ${#list[@]}; i += $3)); do printf '%q ' "${list[@]:i:$3}"; echo; done)
 }
 entries_before() {
   local file
   file=$(mktemp)
-  git -C "$source_dir" show "$base:$1" >"$file" 2>/dev/null
+  git -C "$source_dir" show "$base:$(path_before "$1")" >"$file" 2>/dev/null
   entries_of "$file" "$2" "$3"
   rm -f "$file"
 }
