@@ -8,8 +8,8 @@
 // frames that strace can follow back to main: every call after its start
 // is its own.
 #include "copying.h"
+#include "every_program.h"
 #include "fifo_peer.h"
-#include "lost_output.h"
 #include "runner.h"
 #include "strace.h"
 

@@ -4,7 +4,6 @@
 // files.
 #include "copying.h"
 #include "fifo_peer.h"
-#include "lost_output.h"
 #include "runner.h"
 #include "strace.h"
 

@@ -1,6 +1,6 @@
 // Standard output lost, as each program meets it under injected failures
-// and stand-ins: a row of every program, a close or a flush that fails, the
-// cause of a lost prompt kept.
+// and stand-ins: every row of lost output (lost_output.h) with a close or a
+// flush that fails, and the cause of a lost prompt kept.
 #include "copying.h"
 #include "fifo_peer.h"
 #include "lost_output.h"
@@ -35,38 +35,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Each program, as it runs with its output lost: what it is given, and its
-// status then (filecopy's tells how the copy went, as for its other lost
-// messages). A program added to the project gets its row here, or the tests
-// below fail.
-struct lost_output_case {
-    char const *program;
-    std::string typed;
-    int status;
-};
-
-std::vector<lost_output_case> const every_program = {
-    {FORMATTOUR, "", 1},      {FIXEDREPORT, "", 1},       {NUMBERREPORT, "6.5\n", 1},
-    {CHARECHO, "hello\n", 1}, {FILECOPY, "src dst\n", 0},
-};
-
-TEST(every_program, has_a_row_of_lost_output) { expect_a_row_for_every_program(every_program); }
-
 // A close of standard output that fails, as on NFS or FUSE, where the data
 // reach the file only then: each program reports it (coreutils
 // tests/misc/close-stdout.sh; gnulib's close-stdout).
 TEST(standard_output, a_close_that_fails_is_reported)
 {
-    for (auto const &c : every_program) {
-        scratch_folder folder;
-        write_file(folder.file("src"), source_bytes);
+    for (auto const &row : lost_output_rows()) {
+        scratch_folder const folder;
+        run_options options = given_in(row, folder);
+        options.output_path = folder.file("out");
         // What runs after main may open and close descriptor 1 again.
-        auto const result = run_with_failing_call(
-            c.program, {.input = c.typed, .directory = folder.path(), .output_path = folder.file("out")},
-            folder.file("trace"), "close", "close(1)", "EIO", 0);
-        ASSERT_TRUE(result) << c.program;
-        EXPECT_EQ(diagnostic(result->err), diagnostic(write_error(c.program, "Input/output error"))) << c.program;
-        EXPECT_EQ(result->status, c.status) << c.program;
+        auto const result =
+            run_with_failing_call(row.program, options, folder.file("trace"), "close", "close(1)", "EIO", row.kept);
+        ASSERT_TRUE(result) << row.name;
+        EXPECT_EQ(diagnostic(result->err), diagnostic(row.before + write_error(row.program, "Input/output error")))
+            << row.program << ", " << row.name;
+        EXPECT_EQ(result->status, row.lost) << row.program << ", " << row.name;
     }
 }
 
@@ -74,14 +58,14 @@ TEST(standard_output, a_close_that_fails_is_reported)
 // program says that its output was lost, and no cause ("Success").
 TEST(standard_output_with_preloaded_libraries, a_flush_that_fails_without_a_cause_is_reported_so)
 {
-    for (auto const &c : every_program) {
-        scratch_folder folder;
-        write_file(folder.file("src"), source_bytes);
-        auto const result =
-            run(c.program,
-                {.tracer = {"env", "LD_PRELOAD=" ERRNO_LESS_FFLUSH}, .input = c.typed, .directory = folder.path()});
-        EXPECT_EQ(result.err, program_name(c.program) + ": write error\n") << c.program;
-        EXPECT_EQ(result.status, c.status) << c.program;
+    for (auto const &row : lost_output_rows()) {
+        scratch_folder const folder;
+        run_options options = given_in(row, folder);
+        options.tracer = {"env", "LD_PRELOAD=" ERRNO_LESS_FFLUSH};
+        auto const result = run(row.program, options);
+        EXPECT_EQ(result.err, row.before + program_name(row.program) + ": write error\n")
+            << row.program << ", " << row.name;
+        EXPECT_EQ(result.status, row.lost) << row.program << ", " << row.name;
     }
     // Nor the cause of an earlier call (a closed standard input, taken by the
     // null device, at the start).

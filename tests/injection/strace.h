@@ -6,7 +6,6 @@
 
 #include "copying.h"
 #include "fifo_peer.h"
-#include "lost_output.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -214,15 +213,4 @@ inline std::optional<run_result> run_with_failing_call(std::string const &progra
         injections.push_back(std::string(also) + ":error=EIO");
     options.tracer = under_strace(trace, traced, injections);
     return run(program, options);
-}
-
-// Fails for each program that the build gave these tests and that no row
-// of the table runs.
-template <typename Rows> void expect_a_row_for_every_program(Rows const &rows)
-{
-    std::set<std::string> covered;
-    for (auto const &row : rows)
-        covered.insert(program_name(row.program));
-    for (auto const &program : tested_programs())
-        EXPECT_TRUE(covered.contains(program)) << program << " has no row";
 }

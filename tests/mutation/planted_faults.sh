@@ -21,7 +21,7 @@ faults=(
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'formattour trusts a later flush and misses a lost line'
-  'formattour_test=*'
+  'lost_output_test=formattour*'
 
   formattour/formattour.cpp
   '    if (__builtin_printf("This%n is fun.%n\n", &c1, &c2) >= 0) {'
@@ -57,13 +57,19 @@ faults=(
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'fixedreport trusts a later flush and misses a lost line'
+  'lost_output_test=fixedreport*'
+
+  numberreport/fixedreport.cpp
+  '    float const base_value = 6.5f;'
+  '    float base_value = 6.5f; (void)std::scanf("%f", &base_value);'
+  'fixedreport reports on the number it is given, not on 6.5'
   'fixedreport_test=*'
 
   numberreport/numberreport.cpp
   '    if (std::fflush(stdout) == EOF || std::ferror(stdout) || std::fclose(stdout) == EOF) {'
   '    if (std::fflush(stdout) == EOF || std::fclose(stdout) == EOF) {'
   'numberreport trusts a later flush and misses a lost line'
-  'numberreport_test=*'
+  'lost_output_test=numberreport*'
 
   numberreport/numberreport.cpp
   '    if (std::ferror(stdin)) {'

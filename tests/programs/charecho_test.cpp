@@ -1,5 +1,4 @@
 #include "copying.h"
-#include "lost_output.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(charecho, charecho_copies,
 
 TEST(charecho, reports_failures_on_standard_error_with_status_1)
 {
-    scratch_folder const folder;
-    write_file(folder.file("hello"), "hello\n");
+    // Its lost output: lost_output_test.cpp.
     struct {
         char const *name;
         run_options options;
@@ -51,19 +49,6 @@ TEST(charecho, reports_failures_on_standard_error_with_status_1)
         // coreutils tests/misc/read-errors.sh: a folder read as a file.
         {"input_is_a_folder", {.input_path = "/"}, "charecho: read error: Is a directory\n"},
         {"input_closed", {}, "charecho: read error: Bad file descriptor\n"},
-        // coreutils tests/misc/io-errors.sh: a full device.
-        {"output_full",
-         {.input = "hello\n", .output_path = "/dev/full"},
-         "charecho: write error: No space left on device\n"},
-        {"output_full_mid_copy",
-         {.input = random_bytes(), .output_path = "/dev/full"},
-         "charecho: write error: No space left on device\n"},
-        // coreutils tests/misc/close-stdout.sh: cat >&-
-        {"output_closed", {.input = "hello\n", .close_output = true}, "charecho: write error: Bad file descriptor\n"},
-        // A closed output is no file that the input could be.
-        {"output_closed_input_a_file",
-         {.input_path = folder.file("hello"), .close_output = true},
-         "charecho: write error: Bad file descriptor\n"},
     };
     for (auto const &c : cases) {
         auto const result = run(CHARECHO, c.options);
@@ -80,11 +65,6 @@ TEST(charecho, writes_nothing_into_a_closed_output_without_failing)
     auto const result = run(CHARECHO, {.input = "", .close_output = true});
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
-}
-
-TEST(charecho_with_preloaded_buffering, reports_a_full_device_line_buffered_or_unbuffered)
-{
-    expect_lost_output_reported_line_buffered_or_unbuffered(CHARECHO, "hello\n");
 }
 
 // A file that is both standard input and standard output would be read back

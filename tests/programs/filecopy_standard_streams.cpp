@@ -186,49 +186,6 @@ TEST_F(filecopy_with_nonblocking_pipes, reports_a_standard_input_that_fails_part
     }
 }
 
-// Lost prompts and messages are reported, but the status still tells how the
-// copy went.
-TEST_F(filecopy_folder, lost_standard_output_does_not_change_the_status)
-{
-    struct {
-        char const *name;
-        run_options options;
-        char const *message;
-    } const cases[] = {
-        {"full",
-         {.input = "src dst\n", .output_path = "/dev/full"},
-         "filecopy: write error: No space left on device\n"},
-        {"closed", {.input = "src dst\n", .close_output = true}, "filecopy: write error: Bad file descriptor\n"},
-    };
-    for (auto c : cases) {
-        fs::remove(at("dst"));
-        c.options.directory = folder.path();
-        auto const result = run(FILECOPY, c.options);
-        EXPECT_EQ(diagnostic(result.err), diagnostic(c.message)) << c.name;
-        EXPECT_EQ(result.status, 0) << c.name;
-        EXPECT_TRUE(read_file(at("dst")) == source_bytes) << c.name;
-    }
-}
-
-// The cause is the first failed write's, whatever ran since: the failed
-// prompts', not that of a message written after the copy.
-TEST_F(filecopy_with_preloaded_buffering, lost_standard_output_line_buffered_or_unbuffered)
-{
-    for (char const *buffering : {"L", "0"}) {
-        for (std::string const typed : {"nosuch dst\n", "src dst\n"}) {
-            fs::remove(at("dst"));
-            auto const result = run(FILECOPY, {.input = typed,
-                                               .directory = folder.path(),
-                                               .output_path = "/dev/full",
-                                               .output_buffering = buffering});
-            std::string const cause = typed == "nosuch dst\n" ? "filecopy: nosuch: No such file or directory\n" : "";
-            EXPECT_EQ(result.err, cause + "filecopy: write error: No space left on device\n") << buffering << typed;
-            EXPECT_EQ(result.status, typed == "src dst\n" ? 0 : 1) << buffering << typed;
-        }
-        EXPECT_TRUE(read_file(at("dst")) == source_bytes) << buffering;
-    }
-}
-
 // A reader that leaves makes the prompts a write error, which does not end
 // the program: the status still tells how the copy went.
 TEST_F(filecopy_folder, goes_on_when_the_reader_of_its_messages_leaves)

@@ -1,4 +1,3 @@
-#include "lost_output.h"
 #include "report_text.h"
 #include "runner.h"
 
@@ -18,13 +17,6 @@ TEST(fixedreport, reports_on_six_and_a_half_whatever_it_is_given)
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
     }
-}
-
-TEST(fixedreport, reports_lost_output_with_status_1) { expect_lost_output_reported(FIXEDREPORT, ""); }
-
-TEST(fixedreport_with_preloaded_buffering, reports_lost_output_line_buffered_or_unbuffered)
-{
-    expect_lost_output_reported_line_buffered_or_unbuffered(FIXEDREPORT, "");
 }
 
 } // namespace

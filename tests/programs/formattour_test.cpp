@@ -1,4 +1,3 @@
-#include "lost_output.h"
 #include "runner.h"
 
 #include <gtest/gtest.h>
@@ -96,12 +95,5 @@ INSTANTIATE_TEST_SUITE_P(formattour, formattour_runs,
                                          quiet_run{"arguments_given",
                                                    {.args = {"-h", "%s%n", "--", "file"}, .input = ""}}),
                          [](auto const &info) { return std::string(info.param.name); });
-
-TEST(formattour, lost_output_is_reported_with_status_1) { expect_lost_output_reported(FORMATTOUR, ""); }
-
-TEST(formattour_with_preloaded_buffering, lost_output_is_reported_line_buffered_or_unbuffered)
-{
-    expect_lost_output_reported_line_buffered_or_unbuffered(FORMATTOUR, "");
-}
 
 } // namespace

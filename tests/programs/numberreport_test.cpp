@@ -1,4 +1,3 @@
-#include "lost_output.h"
 #include "report_text.h"
 #include "runner.h"
 
@@ -98,27 +97,6 @@ TEST(numberreport_with_nonblocking_pipes, reports_a_standard_input_that_fails_pa
         EXPECT_EQ(result.err, scanf_error("numberreport", "Resource temporarily unavailable")) << input;
         EXPECT_EQ(result.status, 1) << input;
     }
-}
-
-TEST(numberreport, reports_lost_output_with_status_1)
-{
-    for (std::string const input : {"6.5\n", "abc\n"})
-        expect_lost_output_reported(NUMBERREPORT, input);
-    // The prompt lost, then the read failed: the cause is the write's.
-    auto const result = run(NUMBERREPORT, {.input_path = "/", .output_path = "/dev/full"});
-    EXPECT_EQ(diagnostic(result.err), diagnostic(scanf_error("numberreport", "Is a directory") +
-                                                 write_error(NUMBERREPORT, "No space left on device")));
-    EXPECT_EQ(result.status, 1);
-}
-
-TEST(numberreport_with_preloaded_buffering, reports_lost_output_line_buffered_or_unbuffered)
-{
-    for (std::string const input : {"6.5\n", "abc\n"})
-        expect_lost_output_reported_line_buffered_or_unbuffered(NUMBERREPORT, input);
-    // The read failed after the lost prompt, and its cause was reported.
-    auto const result = run(NUMBERREPORT, {.input_path = "/", .output_path = "/dev/full", .output_buffering = "L"});
-    EXPECT_EQ(result.err,
-              "numberreport: read error: Is a directory\nnumberreport: write error: No space left on device\n");
 }
 
 } // namespace
