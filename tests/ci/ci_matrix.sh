@@ -41,11 +41,11 @@ tests_of() { "$1" --gtest_list_tests --gtest_filter="$2" 2>/dev/null | gtest_nam
 # The capability that a test needs, from its name (SUITE_with_WORD).
 capability_of() { sed -n 's/^[^.]*_with_\([a-z_0-9]*\)[./].*/\1/p' <<<"$1"; }
 # A build's tests, a line each: its row, its name, and its command's
-# program where that is a test program of the build.
+# program where that is one of the test programs that the build runs.
 registered() {
   local build=$1 own=$2 targets
   targets=$(recorded_cross_targets "$build" | paste -sd '|')
-  registered_tests "$build" | awk -v own="$own" -v targets="^(${targets:-.^})[.]" -v tests="$build/tests/" '
+  registered_tests "$build" | awk -v own="$own" -v targets="^(${targets:-.^})[.]" -v tests="$(recorded_test_programs "$build")/" '
     { row = own; if (match($1, targets)) row = substr($1, 1, RLENGTH - 1)
       print row, $1, (index($2, tests) == 1 ? $2 : "-") }'
 }
@@ -74,7 +74,8 @@ list_build() {
     found=
     for other in "${runs[@]}"; do
       other=${other#*=} && other=${other%%=*}
-      [ -x "$other/tests/$program" ] && found=$other/tests/$program && break
+      other=$(recorded_test_programs "$other")/$program
+      [ -x "$other" ] && found=$other && break
     done
     [ -n "$found" ] || { echo "ci_matrix: $target: $program does not run ($reason), and no build has it to list its tests" >>"$work/faults"; continue; }
     tests_of "$found" '*' | sed "s|^\(.*\)\$|$target $prefix\1 $program: $reason|" >>"$work/accounted"

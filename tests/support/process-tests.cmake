@@ -6,9 +6,35 @@
 # name; with UNEMULATED, only of those that run here as they are; with
 # ONLY_SYSTEM, only of the targets of that system. Under emulation, tests of
 # a COST are started before others.
+#
+# With TEST_PROGRAMS_OF, a build tree of these sources by the same compiler
+# (CI's coverage build takes the default build's), its tests run that
+# tree's test program, brought up to date by this build
+# (build_test_programs_there()), against this build's programs: the test
+# program is defined here as everywhere, but not built.
+set(TEST_PROGRAMS_OF "" CACHE PATH "A build tree of these sources whose test programs the process tests run")
+if(TEST_PROGRAMS_OF)
+  set(test_programs ${TEST_PROGRAMS_OF}/tests)
+else()
+  set(test_programs ${CMAKE_CURRENT_BINARY_DIR})
+endif()
+# Where the test programs that the tests run are: a record for the scripts.
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/test_programs "${test_programs}\n")
+set_property(GLOBAL PROPERTY test_programs_there)
 function(add_process_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "NATIVE;UNEMULATED" "LABEL;ONLY_SYSTEM;COST" "SOURCES;PROGRAMS")
   add_executable(${name} ${arg_SOURCES})
+  set(runs ${name})
+  set(native_flags)
+  if(TEST_PROGRAMS_OF)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    set(runs ${name}_there)
+    add_executable(${runs} IMPORTED)
+    set_target_properties(${runs} PROPERTIES IMPORTED_LOCATION ${test_programs}/${name})
+    set_property(GLOBAL APPEND PROPERTY test_programs_there ${name})
+    list(GET arg_PROGRAMS 0 first)
+    set(native_flags EXTRA_ARGS --programs=$<TARGET_FILE_DIR:${first}>)
+  endif()
   target_link_libraries(${name} PRIVATE test_runner)
   target_precompile_headers(${name} REUSE_FROM test_runner)
   set_target_properties(${name} PROPERTIES TEST_CODE ON)
@@ -22,8 +48,8 @@ function(add_process_test name)
   if(arg_ONLY_SYSTEM)
     not_applicable(${name} native "its programs run on ${arg_ONLY_SYSTEM} alone")
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER ${filter_native}
-                         PROPERTIES LABELS ${arg_LABEL} ${skips_fail})
+    gtest_discover_tests(${runs} DISCOVERY_MODE PRE_TEST TEST_FILTER ${filter_native} ${native_flags}
+                         TEST_LIST ${name}_TESTS PROPERTIES LABELS ${arg_LABEL} ${skips_fail})
   endif()
   if(arg_NATIVE)
     return()
@@ -45,7 +71,7 @@ function(add_process_test name)
     if(system_${target} STREQUAL "Windows")
       list(APPEND properties FIXTURES_REQUIRED wine)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX ${target}. TEST_FILTER ${filter_${target}}
+    gtest_discover_tests(${runs} DISCOVERY_MODE PRE_TEST TEST_PREFIX ${target}. TEST_FILTER ${filter_${target}}
                          EXTRA_ARGS ${runner_flags_${target}} TEST_LIST ${name}_${target}_tests PROPERTIES ${properties})
     # Discovery takes one value a property: the labels, a list (the
     # target's name and kind, and the test program's own), are set once the
@@ -72,4 +98,14 @@ set(not_applicable_file ${CMAKE_CURRENT_BINARY_DIR}/not_applicable)
 file(WRITE ${not_applicable_file} "")
 function(not_applicable program target reason)
   file(APPEND ${not_applicable_file} "${target} ${program} ${reason}\n")
+endfunction()
+
+# With TEST_PROGRAMS_OF, the test programs that this build's tests run,
+# built there (up to date, or the tests would run old ones) before them.
+function(build_test_programs_there)
+  get_property(names GLOBAL PROPERTY test_programs_there)
+  if(names)
+    add_custom_target(test_programs_there ALL COMMAND ${CMAKE_COMMAND} --build ${TEST_PROGRAMS_OF} --target ${names}
+                      COMMENT "Building the test programs in ${TEST_PROGRAMS_OF}" USES_TERMINAL)
+  endif()
 endfunction()

@@ -9,6 +9,9 @@ recorded_cross_targets() { cat "$1/cross_targets"; }
 # runner_targets BUILD: the cross targets whose tests the build registers,
 # which it wrote the runner's flags for.
 runner_targets() { ls "$1/tests" | sed -n 's/^runner_flags_//p'; }
+# recorded_test_programs BUILD: the folder of the test programs that the
+# build's process tests run (its own tests/, or TEST_PROGRAMS_OF's).
+recorded_test_programs() { cat "$1/tests/test_programs"; }
 # recorded_runner_flags BUILD TARGET: the test runner's flags for the
 # target's programs, a flag a line.
 recorded_runner_flags() { cat "$1/tests/runner_flags_$2"; }
