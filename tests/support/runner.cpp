@@ -2,20 +2,9 @@
 // run asks for, and collects what it did (runner.h).
 #include "runner.h"
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <sstream>
-#include <stdexcept>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
