@@ -7,11 +7,11 @@
 # ONLY_SYSTEM, only of the targets of that system. Under emulation, tests of
 # a COST are started before others.
 #
-# With TEST_PROGRAMS_OF, a build tree of these sources by the same compiler
-# (CI's coverage build takes the default build's), its tests run that
-# tree's test program, brought up to date by this build
+# With TEST_PROGRAMS_OF naming a build tree of these sources by the same
+# compiler (CI's coverage build names build/), the tests run that tree's
+# build of the test program, which this build brings up to date there
 # (build_test_programs_there()), against this build's programs: the test
-# program is defined here as everywhere, but not built.
+# program is defined here as everywhere, but not built here.
 set(TEST_PROGRAMS_OF "" CACHE PATH "A build tree of these sources whose test programs the process tests run")
 if(TEST_PROGRAMS_OF)
   # A build of these sources by the same compiler, for every cross target of
