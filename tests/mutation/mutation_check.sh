@@ -85,9 +85,23 @@ mapfile -t programs < <(recorded_programs "$build_dir")
 
 # Whether a test program links code of the programs' own (a unit test), as
 # the build tree links it: such a test is built from the scratch copy.
-links_program_code() {
-  ninja -C "$build_dir" -t query "tests/$1" | grep -E '^ +\| [a-z_]+/lib[a-z_]+\.a$' | grep -qv ' tests/'
-}
+# Asked of Ninja once for each test program of the build tree, here, before
+# anything else may run in it (in CI, the coverage build does, beside the
+# check); a query that fails cannot tell, and stops the check: taken for
+# "no", a unit test would run unchanged against every fault.
+declare -A unit_tests=()
+for test_program in "$tests_dir"/*; do
+  [ -f "$test_program" ] && [ -x "$test_program" ] || continue
+  test_program=${test_program##*/}
+  query=$(ninja -C "$build_dir" -t query "tests/$test_program" 2>&1) || {
+    echo "mutation_check: Ninja cannot tell how tests/$test_program is linked: $query" >&2
+    exit 2
+  }
+  unit_tests[$test_program]=no
+  grep -E '^ +\| [a-z_]+/lib[a-z_]+\.a$' <<<"$query" | grep -v ' tests/' >/dev/null && unit_tests[$test_program]=yes
+done
+unset test_program query
+links_program_code() { [ "${unit_tests[$1]-}" = yes ]; }
 
 # The group of a fault, from its tests (the first of their alternatives,
 # A || B): native or a cross target; and whether a group's programs are
