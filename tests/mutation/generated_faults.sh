@@ -1,7 +1,8 @@
 # The faults that tests/mutation/mutation_check.sh --generated plants: the standard
 # kinds of fault, applied to every line of the programs' sources, one place
-# at a time. Sourced by it, with source_dir, build_dir, tests_dir and
-# programs set and tests/support/test_lists.sh sourced; sets faults, five words a
+# at a time. Sourced by it, with source_dir, build_dir, tests_dir, programs
+# and test_program_query (what Ninja says of each test program) set and
+# tests/support/test_lists.sh sourced; sets faults, five words a
 # fault as in planted_faults.sh, except that the file is FILE:LINE, the
 # line's number, and unplanted, a line for each source that no target of
 # the build compiles.
@@ -125,14 +126,14 @@ registered_test_programs() {
   registered_tests "$build_dir" "${labels[@]}" | awk -v dir="$tests_dir/" '
     index($2, dir) == 1 && substr($2, length(dir) + 1) ~ /^[a-z0-9_]+$/ { print substr($2, length(dir) + 1) }' | sort -u |
     while read -r test; do
-      ninja -C "$build_dir" -t query "tests/$test" | grep -q '/libgtest\.a$' && echo "$test"
+      grep -q '/libgtest\.a$' <<<"${test_program_query[$test]-}" && echo "$test"
     done
 }
 
 # Whether a test program runs a program (depends on it), or is built from
 # a source (links a library of the programs', a unit test, as
 # links_program_code tells).
-runs_program() { ninja -C "$build_dir" -t query "tests/$1" | grep -qxE " +\|\| bin/$2"; }
+runs_program() { grep -qxE " +\|\| bin/$2" <<<"${test_program_query[$1]-}"; }
 built_from() { links_program_code "$1" && ninja -C "$build_dir" -t inputs "tests/$1" | grep -qxF "$2"; }
 
 faults=() unplanted=()

@@ -83,25 +83,27 @@ work=$(mktemp -d)
 . "$source_dir/tests/support/records.sh"
 mapfile -t programs < <(recorded_programs "$build_dir")
 
-# Whether a test program links code of the programs' own (a unit test), as
-# the build tree links it: such a test is built from the scratch copy.
-# Asked of Ninja once for each test program of the build tree, here, before
-# anything else may run in it (in CI, the coverage build does, beside the
-# check); a query that fails cannot tell, and stops the check: taken for
-# "no", a unit test would run unchanged against every fault.
-declare -A unit_tests=()
+# What Ninja says of each test program of the build tree (ninja -t query:
+# what it is linked from, what it depends on), asked once, here, before
+# anything else may run in the tree (in CI, the coverage build does, beside
+# the check): a query that fails cannot tell, and stops the check. Taken
+# for "no", a unit test would run unchanged against every fault. A name
+# without an entry is no test program of the tree.
+declare -A test_program_query=()
 for test_program in "$tests_dir"/*; do
   [ -f "$test_program" ] && [ -x "$test_program" ] || continue
   test_program=${test_program##*/}
-  query=$(ninja -C "$build_dir" -t query "tests/$test_program" 2>&1) || {
-    echo "mutation_check: Ninja cannot tell how tests/$test_program is linked: $query" >&2
+  test_program_query[$test_program]=$(ninja -C "$build_dir" -t query "tests/$test_program" 2>&1) || {
+    echo "mutation_check: Ninja cannot tell how tests/$test_program is built: ${test_program_query[$test_program]}" >&2
     exit 2
   }
-  unit_tests[$test_program]=no
-  grep -E '^ +\| [a-z_]+/lib[a-z_]+\.a$' <<<"$query" | grep -v ' tests/' >/dev/null && unit_tests[$test_program]=yes
 done
-unset test_program query
-links_program_code() { [ "${unit_tests[$1]-}" = yes ]; }
+unset test_program
+# Whether a test program links code of the programs' own (a unit test), as
+# the build tree links it: such a test is built from the scratch copy.
+links_program_code() {
+  grep -E '^ +\| [a-z_]+/lib[a-z_]+\.a$' <<<"${test_program_query[$1]-}" | grep -v ' tests/' >/dev/null
+}
 
 # The group of a fault, from its tests (the first of their alternatives,
 # A || B): native or a cross target; and whether a group's programs are
