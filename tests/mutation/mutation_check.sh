@@ -88,11 +88,16 @@ mapfile -t programs < <(recorded_programs "$build_dir")
 # anything else may run in the tree (in CI, the coverage build does, beside
 # the check): a query that fails cannot tell, and stops the check. Taken
 # for "no", a unit test would run unchanged against every fault. A name
-# without an entry is no test program of the tree.
+# without an entry is no test program of the tree: those that the build
+# records that it builds, not whatever lies in tests/ (another
+# configuration's leftovers).
 declare -A test_program_query=()
-for test_program in "$tests_dir"/*; do
-  [ -f "$test_program" ] && [ -x "$test_program" ] || continue
-  test_program=${test_program##*/}
+mapfile -t executables < <(recorded_executables "$build_dir") && ((${#executables[@]})) || {
+  echo "mutation_check: $build_dir records no programs of its tests (configure it again)" >&2
+  exit 2
+}
+for test_program in "${executables[@]}"; do
+  [ -f "$tests_dir/$test_program" ] || continue
   test_program_query[$test_program]=$(ninja -C "$build_dir" -t query "tests/$test_program" 2>&1) || {
     echo "mutation_check: Ninja cannot tell how tests/$test_program is built: ${test_program_query[$test_program]}" >&2
     exit 2
