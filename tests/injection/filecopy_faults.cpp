@@ -114,7 +114,7 @@ TEST(filecopy, a_source_swapped_for_the_fifo_of_the_names_is_refused_without_wai
         write_file(folder.file("src"), source_bytes);
         EXPECT_EQ(::mkfifo(names.c_str(), 0600), 0);
         fifo_peer writer(names, O_WRONLY, writing({{"src out\n"}}));
-        std::thread other(meanwhile);
+        test_thread other("meanwhile", meanwhile);
         auto const result =
             run(FILECOPY,
                 {.tracer = std::move(tracer), .input_path = names, .directory = folder.path(), .time_limit = 20s});

@@ -4,6 +4,7 @@
 // C runtime that refuses "%n" unless asked.
 #include "copying.h"
 #include "runner.h"
+#include "test_thread.h"
 #include "windows_harness.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -65,7 +67,7 @@ TEST_F(windows_programs, write_bytes_unchanged_to_a_serial_port)
     write_file(at("data"), line_ends_and_control_z);
     {
         serial_port port(8);
-        std::thread writer([&] {
+        test_thread writer("running charecho into " + port.name(), [&] {
             auto const result = run_in_cmd(program(CHARECHO) + " < data > " + port.name(), folder.path());
             EXPECT_EQ(result.status, 0) << result.err;
         });
@@ -73,7 +75,7 @@ TEST_F(windows_programs, write_bytes_unchanged_to_a_serial_port)
         writer.join();
     }
     serial_port port(8);
-    std::thread writer([&] {
+    test_thread writer("running filecopy into " + port.name(), [&] {
         auto const result = run(FILECOPY, {.input = "data " + port.name() + "\n", .directory = folder.path()});
         EXPECT_EQ(result.out, text(prompts + copied));
         EXPECT_EQ(result.status, 0) << result.err;
@@ -98,21 +100,14 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
         serial_port port(9);
         std::atomic<bool> ended = false;
         run_result cmd{};
-        // Seen once in CI to end the test process (SIGABRT): what a call of
-        // the runner throws in this thread is a failure that says why, not an
-        // abort.
-        std::thread reader([&] {
-            try {
-                cmd = run_in_cmd(name + " < " + port.name() + " > out", folder.path());
-            } catch (std::exception const &error) {
-                ADD_FAILURE() << "running charecho from " << port.name() << ": " << error.what();
-            }
+        test_thread reader("running charecho from " + port.name(), [&] {
+            cmd = run_in_cmd(name + " < " + port.name() + " > out", folder.path());
             ended = true;
         });
         EXPECT_EQ(port.send(sent, 5s), sent.size());
-        // Nothing here may throw while the reader runs: a thread still
-        // running when the test unwinds ends the test program. The processes
-        // of /proc come and go as it is read.
+        // The processes of /proc come and go as it is read: one that has
+        // ended reads as empty (a stream's fail bit, where reading through an
+        // iterator would throw).
         auto const deadline = std::chrono::steady_clock::now() + 20s;
         std::error_code error;
         while ((fs::file_size(at("out"), error) < 2 * 4096 || error) && !ended &&
@@ -120,9 +115,11 @@ TEST_F(windows_programs, read_bytes_unchanged_from_a_serial_port)
             std::this_thread::sleep_for(50ms);
         for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
             std::ifstream cmdline(entry->path() / "cmdline");
-            std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+            std::ostringstream words;
+            words << cmdline.rdbuf();
             pid_t const process = static_cast<pid_t>(std::strtol(entry->path().filename().c_str(), nullptr, 10));
-            if (process > 0 && words.find(name) != std::string::npos && words.find("cmd") == std::string::npos)
+            if (process > 0 && words.str().find(name) != std::string::npos &&
+                words.str().find("cmd") == std::string::npos)
                 ::kill(process, SIGKILL);
         }
         reader.join();

@@ -4,9 +4,14 @@
 // bytes, each followed by a pause.
 #pragma once
 
+#include "test_thread.h"
+
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -24,9 +29,19 @@ public:
     // Opens path with flags (O_RDONLY or O_WRONLY) once late has passed,
     // and hands the descriptor to part; does nothing where the open fails.
     fifo_peer(std::string path, int flags, std::function<void(int)> part, std::chrono::milliseconds late = {})
-        : thread_([path = std::move(path), flags, part = std::move(part), late] {
+        : path_(std::move(path)), flags_(flags),
+          thread_("the far end of " + path_, [this, part = std::move(part), late] {
+              struct mark_done {
+                  std::atomic<bool> &done;
+                  ~mark_done() { done = true; }
+              } const mark{done_};
+              // A program that has left makes a write fail, not end the test.
+              sigset_t pipe_signal;
+              sigemptyset(&pipe_signal);
+              sigaddset(&pipe_signal, SIGPIPE);
+              pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
               std::this_thread::sleep_for(late);
-              int const descriptor = ::open(path.c_str(), flags);
+              int const descriptor = ::open(path_.c_str(), flags_);
               if (descriptor >= 0) {
                   part(descriptor);
                   ::close(descriptor);
@@ -37,14 +52,28 @@ public:
     fifo_peer(fifo_peer const &) = delete;
     fifo_peer &operator=(fifo_peer const &) = delete;
     ~fifo_peer() { join(); }
+    // Once the program under test has ended: a peer still waiting to open
+    // the FIFO, which the program never opened (or a test that unwinds
+    // before it ran), is let through by an end opened and closed at once
+    // without waiting, and then finds the FIFO empty or gone. Until the
+    // peer has opened, an end opened too early is opened again (by the
+    // FIFO's name: a test that moves it lets its peer through itself).
     void join()
     {
-        if (thread_.joinable())
-            thread_.join();
+        while (!done_) {
+            int const other = ::open(path_.c_str(), (flags_ == O_WRONLY ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+            if (other >= 0)
+                ::close(other);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        thread_.join();
     }
 
 private:
-    std::thread thread_;
+    std::string path_;
+    int flags_;
+    std::atomic<bool> done_ = false;
+    test_thread thread_;
 };
 
 // A writer's part: each piece in turn, then its pause.

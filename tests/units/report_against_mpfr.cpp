@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -198,23 +199,35 @@ int main(int argc, char **argv)
     std::mutex running_lock;
     std::condition_variable all_finished;
     std::vector<tally> counts(workers);
-    std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w)
-        threads.emplace_back([&, w] {
-            checker check;
-            if (w == 0)
-                for (std::uint32_t const bits : boundaries())
-                    check.check(bits, counts[w]);
-            for (std::uint64_t first; (first = next.fetch_add(chunk)) < count;) {
-                std::uint64_t const end = std::min(first + chunk, count);
-                for (std::uint64_t j = first; j < end; ++j)
-                    check.check(static_cast<std::uint32_t>(j * stride), counts[w]);
-                done += end - first;
-            }
-            std::lock_guard<std::mutex> guard(running_lock);
-            if (--running == 0)
-                all_finished.notify_one();
-        });
+    // Joined however this ends: where a thread cannot be made, those already
+    // made run to the end of the inputs and are joined before the check
+    // says so and fails.
+    std::vector<std::jthread> threads;
+    auto const work = [&](unsigned w) {
+        checker check;
+        if (w == 0)
+            for (std::uint32_t const bits : boundaries())
+                check.check(bits, counts[w]);
+        for (std::uint64_t first; (first = next.fetch_add(chunk)) < count;) {
+            std::uint64_t const end = std::min(first + chunk, count);
+            for (std::uint64_t j = first; j < end; ++j)
+                check.check(static_cast<std::uint32_t>(j * stride), counts[w]);
+            done += end - first;
+        }
+        std::lock_guard<std::mutex> guard(running_lock);
+        if (--running == 0)
+            all_finished.notify_one();
+    };
+    try {
+        for (unsigned w = 0; w < workers; ++w)
+            threads.emplace_back(work, w);
+    } catch (std::system_error const &error) {
+        std::size_t const made = threads.size();
+        threads.clear();
+        std::fprintf(stderr, "report_against_mpfr: thread %zu of %u not started: %s\n", made + 1, workers,
+                     error.what());
+        return 2;
+    }
 
     bool const on_terminal = ::isatty(STDERR_FILENO) == 1;
     {
@@ -225,8 +238,7 @@ int main(int argc, char **argv)
     }
     if (on_terminal)
         std::fputs("\r\033[K", stderr);
-    for (auto &thread : threads)
-        thread.join();
+    threads.clear();
     tally total;
     for (auto const &c : counts)
         total.add(c);
