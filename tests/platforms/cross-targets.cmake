@@ -19,8 +19,15 @@ foreach(target IN LISTS CROSS_TARGETS)
     # locale: UTF-8 here, whatever the machine has. Wine 10's Wayland driver,
     # started for a console, writes an error into it where no runtime folder
     # is set, as on a machine with no one logged in: its own folder here.
+    # Wine starts with the address space laid out alike every time (setarch
+    # -R): Debian's Wine has no preloader to reserve the page that it maps
+    # its shared user data to (0x7ffe0000, not far above its loader), and a
+    # process whose heap the kernel placed over it dies as it starts ("failed
+    # to map the shared user data"), its program never run, about once in
+    # 600 runs under load. Unrandomized, the heap starts just above the
+    # loader, far below that page.
     set(run_${target} env WINEPREFIX=${PROJECT_BINARY_DIR}/wine XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/wine
-                          WINEDEBUG=-all LC_ALL=C.UTF-8 ${cross_emulator})
+                          WINEDEBUG=-all LC_ALL=C.UTF-8 setarch -R ${cross_emulator})
     list(APPEND flags --system=windows)
   elseif(NOT cross_c_library STREQUAL "musl")
     list(APPEND flags --buffering=-E --buffering=LD_PRELOAD=${cross_folder}/tests/libsetvbuf_preload.so

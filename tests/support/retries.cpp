@@ -1,5 +1,5 @@
-// The one run that is run again: a Windows program that Wine started
-// without its standard handles; and the note that says so.
+// The one run that is run again: a Windows program whose Wine died as it
+// started; and the note that says so.
 #include "runner.h"
 
 #include <cstdio>
@@ -42,12 +42,13 @@ void note_retry(std::string const &why)
 
 run_result run(std::string const &program, run_options const &options)
 {
-    // Now and then (about once in 1500 runs, seen alone and on a loaded
-    // machine), Wine starts a program without its standard handles: it
-    // writes nothing to either pipe and ends with status 1, that of its lost
-    // output, having done nothing. None of the programs ends so with its
-    // output and error pipes open: such a run, and only such a run, is run
-    // again, twice at most, and said so (note_retry).
+    // A Wine process that dies as it starts never runs its program: it
+    // writes nothing to either pipe and ends with status 1. The cause seen
+    // (Wine's heap placed over the page of its shared user data) is gone
+    // with the unrandomized start of the wrapper (cross-targets.cmake);
+    // none of the programs ends so with its output and error pipes open,
+    // so such a run, and only such a run, is still run again, twice at
+    // most, and said so (note_retry): counted, never passed over.
     bool const both_pipes =
         !options.close_output && options.output_path.empty() && !options.output_reader_gone && !options.close_error;
     bool const may_retry = testing_windows_programs() && both_pipes;
