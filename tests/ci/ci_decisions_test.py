@@ -1,0 +1,81 @@
+"""What CI's Python machinery decides, as tables: the JUnit reader and the
+load check's verdicts."""
+
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import junit  # noqa: E402
+import load_check  # noqa: E402
+
+PASSED = '<testcase name="a.b" classname="a.b" time="0.1" status="run"><system-out>ok</system-out></testcase>'
+FAILED = ('<testcase name="c/d.e/f  # GetParam() = f" classname="x" time="1" status="fail">'
+          '<failure message="Failed"/><system-out>Expected: 1</system-out></testcase>')
+NOT_RUN = '<testcase name="g" classname="g" time="0" status="notrun"><skipped message="Disabled"/></testcase>'
+
+
+def suite(*cases):
+    return f'<?xml version="1.0" encoding="UTF-8"?><testsuite name="Linux-c++" tests="{len(cases)}">{"".join(cases)}</testsuite>'
+
+
+class junit_reader(unittest.TestCase):
+    def test_each_case_with_its_status_and_output(self):
+        rows = [
+            (suite(), []),
+            (suite(PASSED), [("a.b", "run", "ok")]),
+            (suite(PASSED, FAILED, NOT_RUN), [("a.b", "run", "ok"), ("c/d.e/f", "fail", "Expected: 1"), ("g", "notrun", "")]),
+            # A <failure> fails the case whatever its status says.
+            (suite('<testcase name="h" status="run"><failure message="x"/></testcase>'), [("h", "fail", "")]),
+        ]
+        for text, expected in rows:
+            with self.subTest(text=text):
+                self.assertEqual([tuple(case) for case in junit.cases(text)], expected)
+
+    def test_failed_are_those_that_failed(self):
+        self.assertEqual([case.name for case in junit.failed(suite(PASSED, FAILED, NOT_RUN))], ["c/d.e/f"])
+
+    def test_what_is_not_ctest_junit_is_refused(self):
+        rows = [
+            ("", "not XML"),
+            (suite(PASSED)[:-20], "not XML"),
+            ("<testsuites/>", "not a JUnit test suite"),
+            (suite('<testcase name="i"/>'), "without a name or a status"),
+            (suite('<testcase status="run"/>'), "without a name or a status"),
+        ]
+        for text, cause in rows:
+            with self.subTest(text=text), self.assertRaisesRegex(ValueError, cause):
+                junit.cases(text)
+
+
+class load_check_verdicts(unittest.TestCase):
+    def test_a_run_passes_only_with_nothing_failed_and_nothing_run_again(self):
+        rows = [
+            (0, [], [], "passed"),
+            (1, ["build: t"], [], "CI ended with status 1; failed: build: t"),
+            (0, ["build: t", "build-sanitize: u"], [], "failed: build: t, build-sanitize: u"),
+            (0, [], ["t: again"], "1 runs run again: t: again"),
+            (1, [], [], "CI ended with status 1; no test failed in its JUnit files: see its log"),
+            (2, ["b: t"], ["t: x", "u: y"], "CI ended with status 2; failed: b: t; 2 runs run again: t: x; u: y"),
+        ]
+        for status, failed, retries, expected in rows:
+            with self.subTest(status=status, failed=failed, retries=retries):
+                self.assertEqual(load_check.verdict(status, failed, retries), expected)
+
+    def test_the_summary_counts_each_failing_test_most_often_first(self):
+        runs = [
+            {"failed": ["b: x"], "verdict": "failed: b: x"},
+            {"failed": [], "verdict": "passed"},
+            {"failed": ["b: y", "b: x"], "verdict": "failed: b: y, b: x"},
+            {"failed": [], "verdict": "1 runs run again: t: again"},
+        ]
+        self.assertEqual(load_check.summary(runs), ["2 of 4 runs: b: x", "1 of 4 runs: b: y", "1 passed, 3 failed"])
+        self.assertEqual(load_check.summary([{"failed": [], "verdict": "passed"}]), ["1 passed, 0 failed"])
+
+    def test_an_unreadable_junit_file_is_a_failure(self):
+        self.assertEqual(load_check.failed_in(["/nonexistent/junit-x.xml"])[0][:37],
+                         "/nonexistent/junit-x.xml: unreadable:")
+
+
+if __name__ == "__main__":
+    unittest.main()
