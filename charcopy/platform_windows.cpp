@@ -35,7 +35,11 @@ file_identity identity_on_disk(HANDLE handle, file_kind kind)
 
 } // namespace
 
-// Only a file on a disk has an identity.
+// Only a file on a disk has an identity. No name opens the anonymous pipe
+// of a standard input on Windows; under Wine, the Linux names that might
+// (Z:\dev\stdin, Z:\proc\self\fd\0) are opened by the Wine server and
+// name its own standard input, the null device, and Z:\proc\PID\fd\0 opens
+// as a pipe, which is then refused as possibly the input.
 file_identity identity_of(int descriptor)
 {
     HANDLE const handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
