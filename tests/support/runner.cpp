@@ -214,5 +214,6 @@ run_result run_command(std::vector<std::string> words, run_options const &option
         if (errno != EINTR)
             fail("waitpid");
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    note_run(words, result);
     return result;
 }

@@ -55,6 +55,12 @@ struct run_result {
 // options.
 run_result run(std::string const &program, run_options const &options = {});
 
+// Keeps a run of the running test, its words and how it ended; once the
+// test has failed, its last runs are shown on standard output (run_log.cpp,
+// set up by the runner's main with show_runs_of_failed_tests()).
+void note_run(std::vector<std::string> const &words, run_result const &result);
+void show_runs_of_failed_tests();
+
 // Says that the running test runs something again, and why: on standard
 // error, and as a line of the file that RUNNER_RETRY_LOG names, where it
 // names one (CI counts them there).

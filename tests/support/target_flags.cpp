@@ -139,5 +139,6 @@ int main(int argc, char **argv)
                      argv[0]);
         return 2;
     }
+    show_runs_of_failed_tests();
     return RUN_ALL_TESTS();
 }
