@@ -25,9 +25,12 @@ foreach(target IN LISTS CROSS_TARGETS)
     # process whose heap the kernel placed over it dies as it starts ("failed
     # to map the shared user data"), its program never run, about once in
     # 600 runs under load. Unrandomized, the heap starts just above the
-    # loader, far below that page.
+    # loader, far below that page. Of Wine's own messages, the errors of
+    # starting a process (its address space, its modules) are kept, on
+    # standard error: none comes in a run that went well, and a run that
+    # did not start says why.
     set(run_${target} env WINEPREFIX=${PROJECT_BINARY_DIR}/wine XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/wine
-                          WINEDEBUG=-all LC_ALL=C.UTF-8 setarch -R ${cross_emulator})
+                          WINEDEBUG=-all,err+virtual,err+module LC_ALL=C.UTF-8 setarch -R ${cross_emulator})
     list(APPEND flags --system=windows)
   elseif(NOT cross_c_library STREQUAL "musl")
     list(APPEND flags --buffering=-E --buffering=LD_PRELOAD=${cross_folder}/tests/libsetvbuf_preload.so

@@ -29,14 +29,17 @@ using namespace std::chrono_literals;
 // A command line run by Windows' own shell, which opens the files that it
 // redirects to, in folder. On a loaded machine Wine's CreateProcess now and
 // then fails, and cmd then says that it cannot recognize the program, with
-// status 9009: the program never ran, so the line is run again, a few times
-// at most.
+// status 9009; or Wine dies as it starts cmd or the program, with status 1,
+// nothing on standard output and its own error lines alone on standard
+// error (only_wine_errors). Either way the program never ran, so the line
+// is run again, a few times at most.
 inline run_result run_in_cmd(std::string const &line, std::string const &folder, std::chrono::seconds limit = 60s)
 {
     auto words = wrapper();
     words.insert(words.end(), {"cmd", "/c", line});
     auto const not_started = [](run_result const &result) {
-        return result.status == (9009 & 0xff) && result.err.find("Can't recognize") != std::string::npos;
+        return (result.status == (9009 & 0xff) && result.err.find("Can't recognize") != std::string::npos) ||
+               (result.status == 1 && result.out.empty() && !result.err.empty() && only_wine_errors(result.err));
     };
     run_options const options{.input = "", .directory = folder, .time_limit = limit};
     auto result = run_command(words, options);

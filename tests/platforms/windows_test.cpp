@@ -377,6 +377,28 @@ TEST_F(windows_programs, charecho_refuses_a_file_it_cannot_tell_from_its_output)
 
 // Each stand-in file system that the build makes (FILE_SYSTEMS) has rows
 // of both copiers: one without would pass untried.
+// What a run that Wine never started writes on standard error: Wine's own
+// error lines alone, and never a program's message.
+TEST(windows_harness, tells_wine_s_own_error_lines_from_a_program_s)
+{
+    struct {
+        char const *err;
+        bool wine_alone;
+    } const cases[] = {
+        {"err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018\n", true},
+        {"0044:err:module:import_dll Library ucrtbase.dll not found\n0044:err:module:loader_init failed\n", true},
+        {"err:virtual:x", true},
+        {"", false},
+        {"filecopy: write error: Bad file descriptor\n", false},
+        {"err:virtual:x\ncharecho: read error\n", false},
+        {"0044:fixme:ntdll:NtQuerySystemInformation info_class\n", false},
+        {"runner: err:virtual:x\n", false},
+    };
+    for (auto const &c : cases)
+        EXPECT_EQ(only_wine_errors(c.err), c.wine_alone) << c.err;
+    EXPECT_FALSE(only_wine_errors(std::string(5000, 'x').insert(0, "err:virtual:"))) << "a long text";
+}
+
 TEST(windows_stand_ins, each_has_rows_of_both_copiers)
 {
     for (auto const &file_system : split_words(FILE_SYSTEMS)) {

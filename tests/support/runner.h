@@ -66,6 +66,11 @@ void show_runs_of_failed_tests();
 // names one (CI counts them there).
 void note_retry(std::string const &why);
 
+// Whether a Windows run's standard error is Wine's own error lines alone
+// ("[TID:]err:CHANNEL:…", those that the wrapper's WINEDEBUG keeps: its
+// failures to start a process): the sign of a run whose program never ran.
+bool only_wine_errors(std::string const &err);
+
 // Runs words, a command and its arguments, with options (options.args and
 // options.tracer aside).
 run_result run_command(std::vector<std::string> words, run_options const &options = {});
