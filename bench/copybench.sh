@@ -9,6 +9,7 @@ if (($# < 4)); then
   echo "usage: $0 CHARECHO FILECOPY PLAIN_LOOP UNLOCKED_LOOP [MIB] [RUNS]" >&2
   exit 2
 fi
+# shellcheck disable=SC2034 # the commands below use them, through eval
 charecho=$(realpath "$1") filecopy=$(realpath "$2") plain=$(realpath "$3") unlocked=$(realpath "$4")
 mib=${5:-256} runs=${6:-5}
 command -v /usr/bin/time >/dev/null || { echo "$0: needs /usr/bin/time (Debian package time)" >&2; exit 2; }
@@ -40,7 +41,7 @@ copy() {
 
 # Best wall-clock time of the runs, in seconds.
 best_time() {
-  local best= start end
+  local best='' start end
   for ((i = 0; i < runs; i++)); do
     start=$EPOCHREALTIME
     copy "$1" "$2"
@@ -53,6 +54,7 @@ best_time() {
 }
 
 # Peak resident memory of the copying process, in KiB.
+# shellcheck disable=SC2034 # the commands use measure, through eval
 peak_kib() {
   measure="/usr/bin/time -f %M -o $work/peak"
   copy "$1" "$2"

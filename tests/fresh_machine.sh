@@ -34,7 +34,7 @@
 set -uo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-releases= parts=
+releases='' parts=''
 for word; do
   case $word in
   bookworm | trixie) releases+=" $word" ;;
@@ -125,7 +125,7 @@ demo_without_warnings() {
 # third run.
 tests_line=$(grep -m1 -x 'apt-get update && apt-get install -y .*libgtest-dev.*' "$source_dir/README.md")
 
-cd "$work"
+cd "$work" || exit 1
 for release in $releases; do
   echo "== $release"
   step "make_$release" mmdebstrap --variant=apt --include=git,ca-certificates "$release" "$work/base-$release" ||
@@ -181,7 +181,7 @@ cmake --preset demo >/dev/null && cmake --build build >/dev/null && cpack --conf
         step "docs_$n" in_system "$system" "$line"
       fi
       seen+=$line$'\n'
-    done < <("$source_dir/tests/docs/docs_commands_check.sh" --lines "$source_dir" $(cd "$source_dir" && echo docs/*.md) CONTRIBUTING.md)
+    done < <("$source_dir/tests/docs/docs_commands_check.sh" --lines "$source_dir" "$source_dir"/docs/*.md "$source_dir/CONTRIBUTING.md")
   fi
 done
 

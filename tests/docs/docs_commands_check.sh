@@ -31,8 +31,8 @@ workflow_presets=$(presets_of cmake --workflow)
 configure_presets=$(presets_of cmake)
 build_presets=$(presets_of cmake --build)
 test_presets=$(presets_of ctest)
-targets=$(find . -path ./build\* -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print |
-  xargs sed -nE 's/^ *(add_executable|add_library|add_custom_target|add_program|add_process_test)\(([A-Za-z0-9_.-]+).*/\2/p')
+targets=$(find . -path ./build\* -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print0 |
+  xargs -0 sed -nE 's/^ *(add_executable|add_library|add_custom_target|add_program|add_process_test)\(([A-Za-z0-9_.-]+).*/\2/p')
 
 status=0 checked=0
 wrong() {

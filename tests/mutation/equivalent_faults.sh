@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # data: its arrays are read by the check that sources it
 # The generated faults (tests/mutation/generated_faults.sh) that no test of what the
 # programs write can catch: data alone, sourced by tests/mutation_check.sh.
 # Four words an entry: the file (FILE:NUMBER for a line that stands in it

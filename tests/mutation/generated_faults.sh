@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # source_dir, tests_dir and programs: set by the check that sources it
 # The faults that tests/mutation/mutation_check.sh --generated plants: the standard
 # kinds of fault, applied to every line of the programs' sources, one place
 # at a time. Sourced by it, with source_dir, build_dir, tests_dir, programs
@@ -37,7 +38,7 @@ fault_kinds=(
 # The line with strings, characters and a trailing comment blanked out, the
 # same length as the line: a match in it stands where it stands in the line.
 blanked() {
-  local line=$1 out= i c quote=
+  local line=$1 out='' i c quote=''
   for ((i = 0; i < ${#line}; i++)); do
     c=${line:i:1}
     if [ -n "$quote" ]; then
@@ -141,9 +142,9 @@ declare -A tests_of_source=() selections=()
 # The groups: native, then the cross targets of the build with a C library
 # of their own (musl, the Windows runtimes), whose programs take other
 # paths; the other architectures run glibc's, the same code.
-fault_groups=(native $(for target in $(runner_targets "$build_dir"); do
+mapfile -t fault_groups < <(echo native && for target in $(runner_targets "$build_dir"); do
   recorded_runner_flags "$build_dir" "$target" | grep -qx -- --c-library=glibc || echo "$target"
-done))
+done)
 for group in "${fault_groups[@]}"; do
   dir=$build_dir && [ "$group" = native ] || dir=$build_dir/$group
   registered=$(registered_test_programs "$group")

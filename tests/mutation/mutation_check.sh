@@ -53,7 +53,7 @@
 #   mutation_check.sh [--only TEXT]... [--generated all|N] [--rotation [--commits N]] [--list] BUILD_DIR
 set -uo pipefail
 
-only= generated= rotation= commits= list=
+only='' generated='' rotation='' commits='' list=''
 while (($# > 1)); do
   case $1 in
   --only) only+=${only:+$'\n'}$2 && shift ;;
@@ -134,6 +134,7 @@ list_entries() {
   local i fault
   for ((i = 0; i < ${#list[@]}; i += 4)); do
     while IFS= read -r fault; do
+      # shellcheck disable=SC2034 # of_kind names the caller's array
       of_kind["${list[i]}|${list[i + 1]}|$fault"]=${list[i + 3]}
       entry_of["${list[i]}|${list[i + 1]}|$fault"]="$3 $((i / 4))"
     done <<<"${list[i + 2]}"
@@ -184,7 +185,7 @@ if [ -n "$rotation" ]; then
   if ! git -C "$source_dir" rev-parse -q --verify HEAD >/dev/null 2>&1; then
     # Without the history, neither the turn nor the change can be told.
     echo "mutation_check: no git history in $source_dir: every fault written by hand is planted"
-    rotation= turns=1
+    rotation='' turns=1
   fi
   count=${commits:-$(git -C "$source_dir" rev-list --count HEAD 2>/dev/null)}
   turn=$((${count:-0} % turns))
@@ -342,11 +343,18 @@ fi
 
 # The words that run a Windows group's programs, in its own Wine session.
 wine_words() { runner_flags "$1" | sed -n 's/^--wrapper=//p'; }
+# wine_session start|stop GROUP: the group's own Wine session, started or
+# stopped with the words that run its programs.
+wine_session() {
+  local words
+  mapfile -t words < <(wine_words "$2")
+  "$source_dir/tests/platforms/wine_session.sh" "$1" "${words[@]}"
+}
 cleanup() {
   local wine group
   for wine in "$work"/*/wine; do
     group=${wine%/wine} && group=${group##*/}
-    [ -d "$wine" ] && "$source_dir/tests/platforms/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
+    [ -d "$wine" ] && wine_session stop "$group" >/dev/null 2>&1
   done
   rm -rf "$work"
 }
@@ -393,7 +401,7 @@ prepare() {
     "${flags[@]}" && cmake --build "$dir/build" --target "${programs[@]}" ||
     return 1
   if is_windows "$group"; then
-    "$source_dir/tests/platforms/wine_session.sh" start $(wine_words "$group")
+    wine_session start "$group"
   fi
 }
 
@@ -499,7 +507,8 @@ baseline() {
   build_for "$2" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
   while read -r sum path; do unchanged[$path]=$sum; done < <(checksums "$2")
   for word in "${new[@]}"; do
-    local file=$dir/passed/$(wc -l <"$dir/baseline")
+    local file
+    file=$dir/passed/$(wc -l <"$dir/baseline")
     tests_of "$word" >"$file" || { echo "its tests select none: $word"; return 1; }
     start=$EPOCHREALTIME
     run_tests "$word" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
@@ -579,9 +588,9 @@ plant() {
     # once more in a session of its own started again, and said so.
     if is_windows "$group"; then
       echo "mutation_check: the baseline of $group failed; again, in its Wine session started anew" >&2
-      "$source_dir/tests/platforms/wine_session.sh" stop $(wine_words "$group") >/dev/null 2>&1
+      wine_session stop "$group" >/dev/null 2>&1
       rm -rf "$dir/wine" "$dir/passed" "$dir/baseline"
-      "$source_dir/tests/platforms/wine_session.sh" start $(wine_words "$group") >"$dir.log" 2>&1 &&
+      wine_session start "$group" >"$dir.log" 2>&1 &&
         baseline "$group" "$tests" && why=
     fi
   fi

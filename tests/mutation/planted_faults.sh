@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # data: its variables are read by the check that sources it
 # The faults that tests/mutation/mutation_check.sh plants, one at a time: data
 # alone, sourced by it. A fault's line must stand in its file exactly once,
 # or the check says so and fails; each program needs at least one fault that

@@ -6,6 +6,7 @@
 #   package_check.sh BUILD_DIR [static]
 set -eu
 check=package_check build=$(realpath "$1")
+# shellcheck source=tests/packages/package_start.sh
 . "$(dirname "$0")/package_start.sh"
 static=${2:-}
 

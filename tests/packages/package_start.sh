@@ -3,7 +3,7 @@
 # filecopy's lines when a copy succeeds, a folder of their own to work in,
 # fail (which names the check), the packages that cpack makes of the build,
 # in packages/, and runs_from, which runs the unpacked programs.
-# shellcheck shell=sh
+# shellcheck shell=sh disable=SC2034,SC2154 # check and build: the caller's; programs: for it
 . "$(dirname "$0")/../support/messages.sh"
 . "$(dirname "$0")/../support/records.sh"
 
@@ -11,7 +11,7 @@ programs=$(recorded_programs "$build")
 expected="$(message source_prompt)$(message output_prompt)$(message copied_line)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 
 fail() {
   echo "$check: $*" >&2

@@ -57,7 +57,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
 fi
 echo "reproducibility_check: the second build differs in $variations"
 # Where every test must run, so must every variation.
-if [ -n "${REQUIRE_ALL_TESTS:-}" ] && [ -z "$mounted" -o ${#as_other_user[@]} = 0 ]; then
+if [ -n "${REQUIRE_ALL_TESTS:-}" ] && { [ -z "$mounted" ] || [ ${#as_other_user[@]} = 0 ]; }; then
   echo "reproducibility_check: directory order needs disorderfs (Debian package disorderfs) and FUSE, another user root" >&2
   exit 1
 fi

@@ -5,6 +5,7 @@
 #   windows_package_check.sh WINDOWS_BUILD_DIR WORD...
 set -eu
 check=windows_package_check build=$(realpath "$1")
+# shellcheck source=tests/packages/package_start.sh
 . "$(dirname "$0")/package_start.sh"
 shift
 

@@ -17,7 +17,7 @@ shift || true
 wine64=
 for word; do
   case $word in
-  *=*) export "$word" ;;
+  *=*) export "${word?}" ;;
   *) wine64=$word ;;
   esac
 done

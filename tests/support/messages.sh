@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # message NAME: the programs' fixed line NAME, as messages.h states it.
 # Sourced by the package checks.
 message() {

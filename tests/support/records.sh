@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # The records that the build writes for the scripts (tests/README.md says
 # what each holds, and who writes it), read through these functions alone:
 # each prints its record, an entry a line. Sourced, by bash or sh.

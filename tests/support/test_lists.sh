@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Lists of tests, as GoogleTest and CTest give them: sourced by the scripts
 # that compare what ran with what should have.
 
