@@ -4,8 +4,10 @@
 # mandoc shows them, the names in it taken for whatever the program puts
 # there), and each diagnostic quoted in the README or docs/ ("`filecopy:
 # …`"), must match a message of the programs' sources (a string literal
-# of words whose conversions, %s, %d, %.*s, stand for any text; perror's
-# with its cause after it), and so must each diagnostic that a page's
+# of words whose conversions, %s, %d, %.*s, stand for any text without a
+# colon and a blank, so that "filecopy: %s: %s" stands for no message with
+# more fields than two; perror's with its cause after it), and so must each
+# diagnostic that a page's
 # EXAMPLES show. Each paragraph is read whole, across its line breaks. A
 # message reworded in the program alone fails here.
 #
@@ -25,7 +27,7 @@ for source; do
 done | sort -u |
   # A literal of conversions alone (a format of the tour) would match any text.
   awk '{ words = $0; gsub(/%[-+ #0-9.*]*[a-zA-Z]+/, "", words) } words ~ /[A-Za-z][A-Za-z][A-Za-z]/' |
-  sed -e 's/%[-+ #0-9.*]*[a-z]*[sd]/\x01/g' -e 's/[][\.^$*+?(){}|\\/]/\\&/g' -e 's/\x01/.+/g' \
+  sed -e 's/%[-+ #0-9.*]*[a-z]*[sd]/\x01/g' -e 's/[][\.^$*+?(){}|\\/]/\\&/g' -e 's/\x01/([^:]|:[^ ])+/g' \
     -e 's/^/^/; s/$/$/' >"$patterns"
 
 status=0 checked=0
@@ -62,10 +64,12 @@ done
 
 # A document's paragraphs, each on one line after the number of the line
 # it starts on and a colon, so that a quote or a figure that a line break
-# cuts is read whole; in a page, a macro line ends a paragraph too.
+# cuts is read whole, the indent of a list's continued line aside; in a
+# page, a macro line ends a paragraph too.
 paragraphs() {
   awk '/^$/ || /^\./ { if (text != "") print start ":" text; text = ""; next }
-       { if (text == "") { start = NR; text = $0 } else text = text " " $0 }
+       { line = $0; if (text != "") sub(/^[ \t]+/, "", line) }
+       { if (text == "") { start = NR; text = line } else text = text " " line }
        END { if (text != "") print start ":" text }' "$1"
 }
 
