@@ -158,12 +158,6 @@ equivalents=(
 # where it survives.
 costs=(
   charcopy/platform_windows.cpp
-  '    if (GetFileType(handle) == FILE_TYPE_CHAR)'
-  '    if (!(GetFileType(handle) == FILE_TYPE_CHAR))
-    if (GetFileType(handle) != FILE_TYPE_CHAR)'
-  'the same bytes, but a stream on a character device that is no console is left unbuffered, and a file gets BUFSIZ (512 bytes) in place of the runtime'"'"'s 4096: 64 KiB of charecho go to the null device in 65,536 writes instead of 128, and to a file in 128 instead of 16 (windows_test'"'"'s write_to_devices_and_files_a_buffer_at_a_time counts them); bench/windows_devices.sh BIN 4: charecho into NUL 7.36 s instead of 0.38 s'
-
-  charcopy/platform_windows.cpp
   '        std::setvbuf(stream, nullptr, _IOFBF, BUFSIZ);'
   '        ;'
   'the same bytes, but a stream on a character device that is no console is left unbuffered: 64 KiB of charecho go to the null device in 65,536 writes instead of 128 (windows_test'"'"'s write_to_devices_and_files_a_buffer_at_a_time counts them); bench/windows_devices.sh BIN 4: charecho into NUL 7.09 s instead of 0.38 s'

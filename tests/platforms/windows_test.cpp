@@ -197,6 +197,25 @@ TEST_F(windows_programs, write_to_devices_and_files_a_buffer_at_a_time)
     }
 }
 
+// A standard input that is a file, shared with the next reader, is read as
+// the C runtime reads it, a buffer of 4096 bytes at a time, and no further:
+// only a character device's stream gets a buffer of the program's own.
+TEST_F(windows_programs, leave_a_shared_standard_input_as_their_c_runtime_reads_it)
+{
+    long const runtime_buffer = 4096;
+    std::string const names = "f g\n";
+    std::string const rest(3 * runtime_buffer, 'r');
+    write_file(at("f"), line_ends_and_control_z);
+    write_file(at("in"), names + rest);
+    auto words = wrapper();
+    words.insert(words.begin(), {"sh", "-c", "\"$@\"; exec cat >rest", "sh"});
+    words.push_back(program_file(FILECOPY));
+    auto const result = run_command(words, {.input_path = at("in"), .directory = folder.path()});
+    EXPECT_EQ(result.out, text(prompts + copied));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(at("rest")).size(), names.size() + rest.size() - runtime_buffer) << "left for the next reader";
+}
+
 // An output that cannot be made gives the cause of making it, not that of
 // opening a file that is not there. Linux's sysfs, \sys on drive Z:, takes
 // no new file, even from root, whom Wine's folders let write anywhere else.
