@@ -95,11 +95,18 @@ def one_run(number, results, workers):
         stress = subprocess.Popen(stress_command(workers), stdin=subprocess.DEVNULL, stdout=stress_log,
                                   stderr=subprocess.STDOUT, start_new_session=True)
     started = time.monotonic()
+    ci = None
     try:
         with open(folder / "ci.log", "wb") as log:
-            status = subprocess.run(["bash", ".ci/run"], cwd=SOURCE, env=environment, stdin=subprocess.DEVNULL,
-                                    stdout=log, stderr=subprocess.STDOUT).returncode
+            ci = subprocess.Popen(["bash", ".ci/run"], cwd=SOURCE, env=environment, stdin=subprocess.DEVNULL,
+                                  stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+            status = ci.wait()
     finally:
+        # Ended early (an interrupt, a SIGTERM), nothing of the run is left
+        # running: neither CI's processes nor the load.
+        if ci is not None and ci.poll() is None:
+            os.killpg(ci.pid, signal.SIGKILL)
+            ci.wait()
         os.killpg(stress.pid, signal.SIGTERM)
         stress.wait()
     seconds = time.monotonic() - started
@@ -114,6 +121,8 @@ def one_run(number, results, workers):
 
 
 def main(argv):
+    # A SIGTERM ends the check as an interrupt does, through the cleanups.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=10, help="how many runs, one after another (10)")
     parser.add_argument("--workers", type=int, default=os.cpu_count(), help="busy cores (all of them)")
