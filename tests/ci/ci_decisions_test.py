@@ -72,6 +72,20 @@ class load_check_verdicts(unittest.TestCase):
         self.assertEqual(load_check.summary(runs), ["2 of 4 runs: b: x", "1 of 4 runs: b: y", "1 passed, 3 failed"])
         self.assertEqual(load_check.summary([{"failed": [], "verdict": "passed"}]), ["1 passed, 0 failed"])
 
+    def test_a_process_tree_is_its_root_and_all_under_it(self):
+        parents = {1: 0, 10: 1, 11: 10, 12: 10, 13: 12, 20: 1, 21: 20, 30: 99}
+        rows = [
+            (10, {10, 11, 12, 13}),
+            (12, {12, 13}),
+            (13, {13}),
+            (1, {1, 10, 11, 12, 13, 20, 21}),
+            (99, {99, 30}),
+            (5, {5}),
+        ]
+        for root, expected in rows:
+            with self.subTest(root=root):
+                self.assertEqual(load_check.process_tree(root, parents), expected)
+
     def test_an_unreadable_junit_file_is_a_failure(self):
         self.assertEqual(load_check.failed_in(["/nonexistent/junit-x.xml"])[0][:37],
                          "/nonexistent/junit-x.xml: unreadable:")

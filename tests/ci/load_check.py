@@ -81,6 +81,44 @@ def failed_in(files):
     return names
 
 
+def process_tree(root, parents):
+    """root and every process under it, from a map of each process to its
+    parent."""
+    tree, last = {root}, 0
+    while len(tree) != last:
+        last = len(tree)
+        tree |= {child for child, parent in parents.items() if parent in tree}
+    return tree
+
+
+def parents_now():
+    """Each running process and its parent, as /proc has them now."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                # The name in parentheses may hold blanks: the parent follows it.
+                parents[int(entry)] = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except (ValueError, OSError, IndexError):
+            continue
+    return parents
+
+
+def end_tree(root):
+    """Stops root and everything under it, then kills them: CTest starts each
+    test in a process group of its own, which no killpg of CI's reaches."""
+    for _ in range(10):
+        tree = process_tree(root, parents_now()) & set(parents_now())
+        if not tree:
+            return
+        for signal_number in (signal.SIGSTOP, signal.SIGKILL):
+            for process in tree:
+                try:
+                    os.kill(process, signal_number)
+                except ProcessLookupError:
+                    pass
+
+
 def one_run(number, results, workers):
     folder = results / f"run-{number}"
     if folder.exists():
@@ -99,13 +137,13 @@ def one_run(number, results, workers):
     try:
         with open(folder / "ci.log", "wb") as log:
             ci = subprocess.Popen(["bash", ".ci/run"], cwd=SOURCE, env=environment, stdin=subprocess.DEVNULL,
-                                  stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+                                  stdout=log, stderr=subprocess.STDOUT)
             status = ci.wait()
     finally:
         # Ended early (an interrupt, a SIGTERM), nothing of the run is left
         # running: neither CI's processes nor the load.
         if ci is not None and ci.poll() is None:
-            os.killpg(ci.pid, signal.SIGKILL)
+            end_tree(ci.pid)
             ci.wait()
         os.killpg(stress.pid, signal.SIGTERM)
         stress.wait()
