@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -140,6 +142,85 @@ TEST(filecopy, a_source_swapped_for_the_fifo_of_the_names_is_refused_without_wai
     EXPECT_EQ(result.out, prompts + "src is the standard input that holds the names.\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(fs::exists(folder.file("out")));
+}
+
+// The source is closed as soon as the copy is done with it, before filecopy
+// says how the copy went: a FIFO's writer with more to send then learns at
+// once that no one reads, where a message that blocks (on a full standard
+// error) would hold it until the end. Told from the calls, in order: the
+// source's close comes before the message's write.
+TEST(filecopy, a_source_is_closed_before_the_copy_is_reported)
+{
+    struct {
+        char const *name;
+        char const *output;
+        bool read_fails;
+        std::string message;
+    } const cases[] = {
+        {"copied", "dst", false, "File has been copied.\n"},
+        {"not_written", "/dev/full", false, "Can't write /dev/full.\n"},
+        {"not_read", "dst", true, "Can't read src.\n"},
+    };
+    std::string const calls = "open,openat,read,readv,close,write,writev";
+    // The lines of a trace, the descriptor that the source opened as, and
+    // the first read of it: its call and which of its kind it is, counted
+    // from the start as strace counts (the loader reads its libraries
+    // through the same descriptor before).
+    struct trace_of_run {
+        std::vector<std::string> lines;
+        std::string descriptor;
+        std::string read_call;
+        int read_occurrence = 0;
+    };
+    auto const traced = [](std::string const &trace) {
+        trace_of_run found;
+        std::ifstream in(trace);
+        std::map<std::string, int> counts;
+        for (std::string line; std::getline(in, line);) {
+            std::string const call = line.substr(0, line.find('('));
+            int const occurrence = ++counts[call];
+            if (line.find("\"src\"") != std::string::npos && line.find(" = ") != std::string::npos)
+                found.descriptor = line.substr(line.rfind(" = ") + 3);
+            else if (!found.descriptor.empty() && found.read_occurrence == 0 && (call == "read" || call == "readv") &&
+                     line.rfind(call + "(" + found.descriptor + ",", 0) == 0)
+                found.read_call = call, found.read_occurrence = occurrence;
+            found.lines.push_back(line);
+        }
+        return found;
+    };
+    for (auto const &c : cases) {
+        scratch_folder folder;
+        std::string const trace = folder.file("trace");
+        write_file(folder.file("src"), source_bytes);
+        run_options options{.input = std::string("src ") + c.output + "\n", .directory = folder.path()};
+        options.tracer = under_strace(trace, calls);
+        auto result = run(FILECOPY, options);
+        if (c.read_fails) {
+            auto const first = traced(trace);
+            ASSERT_NE(first.read_occurrence, 0) << "no read of src in " << trace;
+            options.tracer = under_strace(
+                trace, calls, {first.read_call + ":error=EIO:when=" + std::to_string(first.read_occurrence)});
+            result = run(FILECOPY, options);
+        }
+        EXPECT_EQ(result.out, prompts + c.message) << c.name;
+        auto const run_trace = traced(trace);
+        auto const &lines = run_trace.lines;
+        auto const &descriptor = run_trace.descriptor;
+        ASSERT_FALSE(descriptor.empty()) << c.name << ": no open of src in " << trace;
+        // Each looked for after the source's open: the loader closes the
+        // same descriptor before, once it has read a library through it.
+        auto const opened =
+            std::ranges::find_if(lines, [](auto const &line) { return line.find("\"src\"") != std::string::npos; });
+        auto const at = [&](std::string const &words) {
+            return std::find_if(opened, lines.end(),
+                                [&](auto const &line) { return line.find(words) != std::string::npos; });
+        };
+        auto const closed = at("close(" + descriptor + ")");
+        auto const said = at(c.message.substr(0, c.message.size() - 1));
+        EXPECT_NE(closed, lines.end()) << c.name << ": src is never closed";
+        EXPECT_NE(said, lines.end()) << c.name << ": no write of the message";
+        EXPECT_LT(closed, said) << c.name << ": src is closed after the message";
+    }
 }
 
 // A closed standard stream that cannot be kept from the files (no

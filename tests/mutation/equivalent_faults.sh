@@ -84,16 +84,6 @@ equivalents=(
   'open_for_writing sets it, on every platform, before it is read'
 
   charcopy/filecopy.cpp
-  '        std::fclose(source_file);'
-  '        ;'
-  'the program ends right after, and its end closes the source; a source is only read, so nothing of it is lost'
-
-  charcopy/filecopy.cpp
-  '    std::fclose(source_file);'
-  '    ;'
-  'the program ends right after, and its end closes the source; a source is only read, so nothing of it is lost, and the output'"'"'s cause is taken as its own call fails'
-
-  charcopy/filecopy.cpp
   '    char source_name[name_limit + 1] = "";'
   '    char source_name[name_limit + 2] = "";'
   'scanf stores at most name_limit bytes and a NUL: a buffer a byte longer holds the same'
