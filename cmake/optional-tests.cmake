@@ -11,3 +11,15 @@ function(add_skipped_test name requirement)
   add_test(NAME ${name} COMMAND sh -c "echo '${requirement} not found'; exit 77")
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
+
+# add_unit_test_where(NAME FOUND REQUIREMENT COMMAND...): the test NAME,
+# labelled unit, run from the top of the sources, where FOUND (the tool it
+# needs) is true; otherwise add_skipped_test(NAME REQUIREMENT).
+function(add_unit_test_where name found requirement)
+  if(found)
+    add_test(NAME ${name} COMMAND ${ARGN} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS unit)
+  else()
+    add_skipped_test(${name} "${requirement}")
+  endif()
+endfunction()
