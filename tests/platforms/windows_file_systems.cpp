@@ -19,6 +19,7 @@ enum {
     no_file_id,           // no 128-bit file IDs (FAT, exFAT, many network shares, every volume of Windows 7)
     zero_file_id,         // file IDs all zero
     high_file_id,         // file IDs that differ in their high 64 bits alone
+    alike_file_index,     // file IDs, and 64-bit file indexes all alike (ReFS's IDs do not fit in 64 bits)
     no_volume,            // file IDs on a volume that cannot be told (serial number 0)
     no_file_id_no_volume, // file indexes alone, on a volume that cannot be told
     no_identity,          // no file identity at all
@@ -70,6 +71,8 @@ BOOL query_file_index(HANDLE handle, BY_HANDLE_FILE_INFORMATION &information)
         return FALSE;
     }
     BOOL const found = real_query_file_index(handle, information);
+    if (FILE_SYSTEM == alike_file_index)
+        information.nFileIndexHigh = information.nFileIndexLow = 0x5EF5;
     if (FILE_SYSTEM == no_volume || FILE_SYSTEM == no_file_id_no_volume)
         information.dwVolumeSerialNumber = 0;
     return found;

@@ -342,6 +342,11 @@ std::vector<file_system_case> const file_system_cases = {
     // the names' stream can be told from the source.
     {"unknown_type", "src dst", "Can't tell whether src is the standard input that holds the names.\n", 1},
     {"no_standard_info", "src dst", "Can't tell whether src is the standard input that holds the names.\n", 1},
+    // Files told apart by their IDs, where their indexes cannot tell them.
+    {"alike_file_index", "src dst", copied, 0},
+    {"alike_file_index", "src old", copied, 0},
+    {"alike_file_index", "src src", "src and src are the same file.\n", 2},
+    {"alike_file_index", "src hard", "src and hard are the same file.\n", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(windows, file_system, testing::ValuesIn(file_system_cases), [](auto const &info) {
@@ -365,6 +370,7 @@ std::vector<charecho_file_system_case> const charecho_file_system_cases = {
     {"no_file_id", "< f > g", "", 0},
     {"zero_file_id", "< f > g", "", 0},
     {"high_file_id", "< f > g", "", 0},
+    {"alike_file_index", "< f > g", "", 0},
     {"no_volume", "< f > g", "", 0},
     {"no_file_id_no_volume", "< f > g", "", 0},
     {"no_identity", "< f > g", "charecho: cannot tell whether the input is the output\n", 1},
@@ -394,8 +400,6 @@ TEST_F(windows_programs, charecho_refuses_a_file_it_cannot_tell_from_its_output)
     EXPECT_EQ(result.status, 0);
 }
 
-// Each stand-in file system that the build makes (FILE_SYSTEMS) has rows
-// of both copiers: one without would pass untried.
 // What a run that Wine never started writes on standard error: Wine's own
 // error lines alone, and never a program's message.
 TEST(windows_harness, tells_wine_s_own_error_lines_from_a_program_s)
@@ -418,6 +422,8 @@ TEST(windows_harness, tells_wine_s_own_error_lines_from_a_program_s)
     EXPECT_FALSE(only_wine_errors(std::string(5000, 'x').insert(0, "err:virtual:"))) << "a long text";
 }
 
+// Each stand-in file system that the build makes (FILE_SYSTEMS) has rows
+// of both copiers: one without would pass untried.
 TEST(windows_stand_ins, each_has_rows_of_both_copiers)
 {
     for (auto const &file_system : split_words(FILE_SYSTEMS)) {
