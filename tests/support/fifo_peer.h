@@ -29,7 +29,7 @@ public:
     // Opens path with flags (O_RDONLY or O_WRONLY) once late has passed,
     // and hands the descriptor to part; does nothing where the open fails.
     fifo_peer(std::string path, int flags, std::function<void(int)> part, std::chrono::milliseconds late = {})
-        : path_(std::move(path)), flags_(flags),
+        : path_(std::move(path)), flags_(flags), anchor_(::open(path_.c_str(), O_PATH | O_CLOEXEC)),
           thread_("the far end of " + path_, [this, part = std::move(part), late] {
               struct mark_done {
                   std::atomic<bool> &done;
@@ -51,17 +51,24 @@ public:
     }
     fifo_peer(fifo_peer const &) = delete;
     fifo_peer &operator=(fifo_peer const &) = delete;
-    ~fifo_peer() { join(); }
+    ~fifo_peer()
+    {
+        join();
+        if (anchor_ >= 0)
+            ::close(anchor_);
+    }
     // Once the program under test has ended: a peer still waiting to open
     // the FIFO, which the program never opened (or a test that unwinds
     // before it ran), is let through by an end opened and closed at once
     // without waiting, and then finds the FIFO empty or gone. Until the
-    // peer has opened, an end opened too early is opened again (by the
-    // FIFO's name: a test that moves it lets its peer through itself).
+    // peer has opened, an end opened too early is opened again. The FIFO is
+    // reached through a descriptor of its own taken at the start, so that a
+    // test that has moved or removed it cannot leave the peer waiting.
     void join()
     {
+        std::string const fifo = anchor_ >= 0 ? "/proc/self/fd/" + std::to_string(anchor_) : path_;
         while (!done_) {
-            int const other = ::open(path_.c_str(), (flags_ == O_WRONLY ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+            int const other = ::open(fifo.c_str(), (flags_ == O_WRONLY ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
             if (other >= 0)
                 ::close(other);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -72,6 +79,7 @@ public:
 private:
     std::string path_;
     int flags_;
+    int anchor_; // O_PATH, the FIFO itself whatever its name becomes
     std::atomic<bool> done_ = false;
     test_thread thread_;
 };
