@@ -108,7 +108,8 @@ def end_tree(root):
     """Stops root and everything under it, then kills them: CTest starts each
     test in a process group of its own, which no killpg of CI's reaches."""
     for _ in range(10):
-        tree = process_tree(root, parents_now()) & set(parents_now())
+        parents = parents_now()
+        tree = process_tree(root, parents) & parents.keys()
         if not tree:
             return
         for signal_number in (signal.SIGSTOP, signal.SIGKILL):

@@ -162,12 +162,13 @@ TEST(filecopy, a_source_is_closed_before_the_copy_is_reported)
         {"not_read", "dst", true, "Can't read src.\n"},
     };
     std::string const calls = "open,openat,read,readv,close,write,writev";
-    // The lines of a trace, the descriptor that the source opened as, and
-    // the first read of it: its call and which of its kind it is, counted
-    // from the start as strace counts (the loader reads its libraries
-    // through the same descriptor before).
+    // The lines of a trace, the source's open (its line and its
+    // descriptor), and the first read of it: its call and which of its kind
+    // it is, counted from the start as strace counts (the loader reads its
+    // libraries through the same descriptor before).
     struct trace_of_run {
         std::vector<std::string> lines;
+        std::size_t opened = 0;
         std::string descriptor;
         std::string read_call;
         int read_occurrence = 0;
@@ -180,7 +181,7 @@ TEST(filecopy, a_source_is_closed_before_the_copy_is_reported)
             std::string const call = line.substr(0, line.find('('));
             int const occurrence = ++counts[call];
             if (line.find("\"src\"") != std::string::npos && line.find(" = ") != std::string::npos)
-                found.descriptor = line.substr(line.rfind(" = ") + 3);
+                found.opened = found.lines.size(), found.descriptor = line.substr(line.rfind(" = ") + 3);
             else if (!found.descriptor.empty() && found.read_occurrence == 0 && (call == "read" || call == "readv") &&
                      line.rfind(call + "(" + found.descriptor + ",", 0) == 0)
                 found.read_call = call, found.read_occurrence = occurrence;
@@ -209,10 +210,8 @@ TEST(filecopy, a_source_is_closed_before_the_copy_is_reported)
         ASSERT_FALSE(descriptor.empty()) << c.name << ": no open of src in " << trace;
         // Each looked for after the source's open: the loader closes the
         // same descriptor before, once it has read a library through it.
-        auto const opened =
-            std::ranges::find_if(lines, [](auto const &line) { return line.find("\"src\"") != std::string::npos; });
         auto const at = [&](std::string const &words) {
-            return std::find_if(opened, lines.end(),
+            return std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(run_trace.opened), lines.end(),
                                 [&](auto const &line) { return line.find(words) != std::string::npos; });
         };
         auto const closed = at("close(" + descriptor + ")");
