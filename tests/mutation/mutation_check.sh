@@ -29,7 +29,9 @@
 # equivalent of the program, where tests/mutation/equivalent_faults.sh says why no
 # input can tell it apart; one that it lists for its cost must be caught
 # (by a count); one that does not build, or builds only with a warning of
-# undefined behaviour, is counted as not built. The list itself is checked
+# undefined behaviour, in the Release build or the Debug one of any group
+# that it comes to, is counted as not built (a fault that one of them builds
+# is planted in it, and judged there). The list itself is checked
 # in every run that is not --only: an entry that names a line standing
 # twice without its number, or that a build which compiles its file no
 # longer generates, fails it, as two entries whose faults build the same
@@ -365,7 +367,7 @@ trap cleanup EXIT
 # with the group's own programs and, on Windows, its own Wine session.
 runner_flags() {
   local group=$1 flag
-  echo "--programs=$work/$group/build/bin"
+  echo "--programs=$work/$group/$tree/bin"
   [ "$group" = native ] && return
   while IFS= read -r flag; do
     case $flag in
@@ -385,22 +387,36 @@ unavailable() {
   fi
 }
 
-# Prepares a group's copy and builds its programs (the stand-ins of the
-# tests of a cross target, and the unit tests natively, are built by the
-# first fault that needs them). A fault is a program as it builds, with
-# warnings or without, but for a function that ends without its value, or
-# code that a warning finds out of its object's bounds: that is no program
-# (the project's own builds refuse it), and does not build.
+# The trees that a group builds its copy in, each the build of a preset
+# that ships: the Release build (build/, the default preset) first; where
+# it refuses a fault, the Debug one (debug/, at -O0), whose compiler runs
+# none of the optimizer's analyses that the warnings of out of bounds come
+# from; natively, then, the sanitize preset's (sanitize/, clang++ at -O1),
+# another compiler with warnings of its own. The trees of a group, the one
+# that a fault is planted in in tree.
+trees_of() { echo build debug && [ "$1" != native ] || echo sanitize; }
+preset_of() { case $1 in build) echo default ;; *) echo "$1" ;; esac; }
+tree=build
+
+# Prepares a group's copy, if the group has none, and builds its programs
+# in the tree of tree (the stand-ins of the tests of a cross target, and the
+# unit tests natively, are built by the first fault that needs them). A
+# fault is a program as it builds, with warnings or without, but for a
+# function that ends without its value, or code that a warning finds out of
+# its object's bounds: that is no program (the project's own builds refuse
+# it), and does not build.
 prepare() {
   local group=$1 dir=$work/$1 flags=(-DBUILD_TESTING=ON)
-  mkdir -p "$dir/src"
-  tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
+  if [ ! -d "$dir/src" ]; then
+    mkdir -p "$dir/src"
+    tar -C "$source_dir" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$dir/src" -xf -
+  fi
   [ "$group" = native ] || flags=(-DCMAKE_TOOLCHAIN_FILE="$dir/src/cmake/toolchains/$group.cmake")
-  CXXFLAGS="-Werror=return-type -Werror=array-bounds -Werror=stringop-overflow -Werror=stringop-overread" cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
-    "${flags[@]}" && cmake --build "$dir/build" --target "${programs[@]}" ||
+  CXXFLAGS="-Werror=return-type -Werror=array-bounds -Werror=stringop-overflow -Werror=stringop-overread" \
+    cmake -S "$dir/src" --preset "$(preset_of "$tree")" -B "$dir/$tree" -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
+    "${flags[@]}" && cmake --build "$dir/$tree" --target "${programs[@]}" ||
     return 1
-  if is_windows "$group"; then
+  if is_windows "$group" && [ ! -d "$dir/wine" ]; then
     wine_session start "$group"
   fi
 }
@@ -416,7 +432,7 @@ run_tests() {
     # registers them.
     filter+=$(recorded_not_registered "$build_dir" "$group")
     local path=$tests_dir/$program
-    [ "$group" = native ] && links_program_code "$program" && path=$work/native/build/tests/$program
+    [ "$group" = native ] && links_program_code "$program" && path=$work/native/$tree/tests/$program
     # shellcheck disable=SC2046 # the flags are words
     "$path" --gtest_filter="$filter" --gtest_brief=1 "${@:2}" $(runner_flags "$group") || {
       status=1
@@ -460,14 +476,14 @@ targets_of() {
 build_for() {
   local targets
   mapfile -t targets < <(targets_of "$1" | sort -u)
-  cmake --build "$work/$(group_of "$1")/build" --target "${targets[@]}"
+  cmake --build "$work/$(group_of "$1")/$tree" --target "${targets[@]}"
 }
 
 # The checksums of the files that a selection's build makes ("SUM PATH" a
 # line), which its tests run.
 checksums() {
   local build target path
-  build=$work/$(group_of "$1")/build
+  build=$work/$(group_of "$1")/$tree
   for target in $(targets_of "$1" | sort -u); do
     if [ "$target" = all ]; then
       find "$build/bin" -type f
@@ -498,8 +514,8 @@ same_build() {
 # output, where a test program fails or selects no test.
 baseline() {
   local dir=$work/$1 word start sum path new=()
-  mkdir -p "$dir/passed"
-  touch "$dir/baseline"
+  mkdir -p "$dir/$tree.passed"
+  touch "$dir/$tree.baseline"
   for word in $2; do
     [ -n "$(baseline_of "$word")" ] || new+=("$word")
   done
@@ -508,11 +524,11 @@ baseline() {
   while read -r sum path; do unchanged[$path]=$sum; done < <(checksums "$2")
   for word in "${new[@]}"; do
     local file
-    file=$dir/passed/$(wc -l <"$dir/baseline")
+    file=$dir/$tree.passed/$(wc -l <"$dir/$tree.baseline")
     tests_of "$word" >"$file" || { echo "its tests select none: $word"; return 1; }
     start=$EPOCHREALTIME
     run_tests "$word" >"$dir.log" 2>&1 || { cat "$dir.log"; return 1; }
-    echo "$word $((${EPOCHREALTIME//[.,]/} - ${start//[.,]/})) $file" >>"$dir/baseline"
+    echo "$word $((${EPOCHREALTIME//[.,]/} - ${start//[.,]/})) $file" >>"$dir/$tree.baseline"
   done
 }
 
@@ -522,7 +538,7 @@ quickest_first() {
   for word in $1; do baseline_of "$word"; done | sort -k 2,2n | cut -d ' ' -f 1 | paste -sd ' '
 }
 # A word's line of the baseline.
-baseline_of() { awk -v word="$1" '$1 == word' "$dir/baseline"; }
+baseline_of() { awk -v word="$1" '$1 == word' "$dir/$tree.baseline"; }
 
 # The selection of a fault in a group: the alternative of its tests that
 # it has come to (0 the first).
@@ -556,46 +572,73 @@ ended_before() {
   done
 }
 
-# Plants fault INDEX with the tests of its alternative ALTERNATIVE on a
-# group, and writes its verdict to the group's verdicts ("VERDICT SOURCE
-# INDEX" a line): caught_GROUP, equivalent, same (a generated fault from
-# which the last group's build made the same programs), unbuilt (a
-# generated fault that does not build), onward (it survived, and goes on to
-# the queue of its next alternative's group), survived, listed (an
-# equivalent that a test told apart) or missed (not planted). The group's
-# copy is prepared for its first fault, and each test program's baseline
-# taken before its first fault.
-#
-#   plant GROUP INDEX ALTERNATIVE
-plant() {
-  local group=$1 i=$2 n=$3 dir=$work/$1 why=
-  local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]}
-  local tests last=no source=${faults[i]%:*} verdict
-  tests=$(alternative "${faults[i + 4]}" "$n")
-  (($(alternatives "${faults[i + 4]}") == n + 1)) && last=yes
-  [ -f "$dir/why" ] && why=$(<"$dir/why")
-  if [ -z "$why" ] && [ ! -d "$dir/src" ]; then
+# Readies the tree of tree for a fault of GROUP with the tests TESTS: the
+# group's copy is prepared in it for its first fault, and each test
+# program's baseline taken in it before its first fault. Writes to the
+# tree's file why the group's faults cannot be planted in it, if they
+# cannot, and to its file tests the fault's tests that it builds (the
+# sanitize preset's leaves out those that do not apply under the
+# sanitizers, as it records them).
+ready() {
+  local group=$1 tests=$2 dir=$work/$1 why='' word kept=()
+  [ -f "$dir/$tree.why" ] && why=$(<"$dir/$tree.why")
+  if [ -z "$why" ] && [ ! -d "$dir/$tree" ]; then
     why=$(unavailable "$group")
     if [ -z "$why" ] && ! prepare "$group" >"$dir.log" 2>&1; then
       cat "$dir.log"
-      why="the unchanged sources do not build, or their programs do not start, for $group"
+      why="the unchanged sources do not build, or their programs do not start, for $group ($tree)"
     fi
   fi
-  if [ -z "$why" ] && ! baseline "$group" "$tests"; then
-    why="the tests fail on the unchanged sources ($group)"
+  if [ "$tree" = sanitize ] && [ -z "$why" ]; then
+    for word in $tests; do
+      recorded_executables "$dir/$tree" | grep -qxF -- "${word%%=*}" && kept+=("$word")
+    done
+    tests=${kept[*]}
+  fi
+  echo "$tests" >"$dir/$tree.tests"
+  if [ -z "$why" ] && [ -z "$tests" ]; then
+    why="none of its tests applies to the $tree build"
+  elif [ -z "$why" ] && ! baseline "$group" "$tests"; then
+    why="the tests fail on the unchanged sources ($group, $tree)"
     # A Wine session started on a loaded machine may lack its services (its
     # volumes then have no serial number): the group's baseline is taken
     # once more in a session of its own started again, and said so.
     if is_windows "$group"; then
       echo "mutation_check: the baseline of $group failed; again, in its Wine session started anew" >&2
       wine_session stop "$group" >/dev/null 2>&1
-      rm -rf "$dir/wine" "$dir/passed" "$dir/baseline"
+      rm -rf "$dir/wine" "$dir/$tree.passed" "$dir/$tree.baseline"
       wine_session start "$group" >"$dir.log" 2>&1 &&
         baseline "$group" "$tests" && why=
     fi
   fi
-  echo "$why" >"$dir/why"
-  verdict=$(plant_one) || true
+  echo "$why" >"$dir/$tree.why"
+}
+
+# Plants fault INDEX with the tests of its alternative ALTERNATIVE on a
+# group, and writes its verdict to the group's verdicts ("VERDICT SOURCE
+# INDEX" a line): caught_GROUP, equivalent, same (a generated fault from
+# which the last group's build made the same programs), unbuilt (a
+# generated fault that no tree of any group builds), onward (it survived,
+# or did not build, and goes on to the queue of its next alternative's
+# group), survived, listed (an equivalent that a test told apart) or missed
+# (not planted). A generated fault that a tree refuses is planted in the
+# group's next tree.
+#
+#   plant GROUP INDEX ALTERNATIVE
+plant() {
+  local group=$1 i=$2 n=$3 dir=$work/$1 why
+  local file=${faults[i]} line=${faults[i + 1]} changed=${faults[i + 2]} what=${faults[i + 3]}
+  local all_tests tests last=no source=${faults[i]%:*} verdict
+  all_tests=$(alternative "${faults[i + 4]}" "$n")
+  (($(alternatives "${faults[i + 4]}") == n + 1)) && last=yes
+  for tree in $(trees_of "$group"); do
+    ready "$group" "$all_tests"
+    why=$(<"$dir/$tree.why") tests=$(<"$dir/$tree.tests")
+    verdict=$(plant_one) || true
+    [ "$verdict" = unbuilt ] || break
+  done
+  tree=build
+  [ "$verdict" = unbuilt ] && [ "$last" = no ] && verdict=onward
   echo "$verdict $source $i" >>"$dir/verdicts"
   if [ "$verdict" = onward ]; then
     echo "$i $((n + 1))" >>"$work/$(group_of "$(alternative "${faults[i + 4]}" $((n + 1)))")/queue"
@@ -607,6 +650,9 @@ plant() {
 plant_one() {
   local path=$dir/src/$source number=${file##*:} count named reason word costly
   reason=$(reason_of "$i") costly=$(cost_of "$i")
+  # Where it is planted: the group, and the tree where it is not the first.
+  local at=$group
+  [ "$tree" = build ] || at="$group ($tree)"
   if [ -n "$why" ]; then
     echo "NOT PLANTED  $what ($group): $why" >&2 && echo missed
     return
@@ -627,7 +673,7 @@ plant_one() {
   newer_than_the_build "$path"
   if ! build_for "$tests" >"$dir.log" 2>&1; then
     if [ "$number" = "${file##*:}" ]; then
-      echo "not built    $what ($group)" >&2 && echo unbuilt
+      echo "not built    $what ($group, $tree)" >&2 && echo unbuilt
     else
       echo "NOT PLANTED  $what: it does not build" >&2 && echo missed
     fi
@@ -649,10 +695,10 @@ plant_one() {
       echo "$group $(checksums "$tests" | cut -d ' ' -f 1 | sha256sum | cut -d ' ' -f 1) $(listed_entry_of "$i")" \
         >>"$dir/equivalent_builds"
     elif [ -n "$costly" ]; then
-      echo "SURVIVED     $what: listed for its cost, but no count of $group's tells it apart: $costly" >&2
+      echo "SURVIVED     $what: listed for its cost, but no count of $at's tells it apart: $costly" >&2
       echo survived
     elif named=$(planted_again) && [ -n "$named" ]; then
-      echo "caught       $what: $group's $named, once built again from clean (planted twice)" >&2
+      echo "caught       $what: $at's $named, once built again from clean (planted twice)" >&2
       echo "$what" >>"$work/planted_twice"
       echo "caught_$group"
     else
@@ -665,11 +711,11 @@ plant_one() {
     baseline_of "$word" | cut -d ' ' -f 3 | xargs cat
   done) | head -n 1) && [ -n "$named" ]; then
     if [ -n "$reason" ]; then
-      echo "LISTED       $what: listed as equivalent, but $group's $named tells it apart" >&2 && echo listed
+      echo "LISTED       $what: listed as equivalent, but $at's $named tells it apart" >&2 && echo listed
     elif [ -n "$costly" ]; then
-      echo "cost         $what: $group's $named counts it" >&2 && echo cost
+      echo "cost         $what: $at's $named counts it" >&2 && echo cost
     else
-      echo "caught       $what: $group's $named" >&2 && echo "caught_$group"
+      echo "caught       $what: $at's $named" >&2 && echo "caught_$group"
     fi
   else
     echo "SURVIVED     $what: its tests failed on $group, but none of them by name:" >&2
@@ -686,7 +732,7 @@ plant_one() {
 # does. A survivor must not come from a build or a run that went wrong.
 planted_again() {
   local word
-  cmake --build "$dir/build" --target clean >"$dir.log" 2>&1 && build_for "$tests" >>"$dir.log" 2>&1 || return 0
+  cmake --build "$dir/$tree" --target clean >"$dir.log" 2>&1 && build_for "$tests" >>"$dir.log" 2>&1 || return 0
   run_tests "$(quickest_first "$tests")" --gtest_fail_fast >"$dir.log" 2>&1 && return 0
   failed_in "$dir.log" | grep -xF -f <(for word in $tests; do baseline_of "$word" | cut -d ' ' -f 3 | xargs cat; done) |
     head -n 1
@@ -698,7 +744,7 @@ planted_again() {
 # programs of the fault before, or of none.
 newer_than_the_build() {
   local newest
-  newest=$(find "$dir/build" -type f -printf '%T@\n' | sort -n | tail -n 1)
+  newest=$(find "$dir/$tree" -type f -printf '%T@\n' | sort -n | tail -n 1)
   touch -d "@$(awk -v t="$newest" 'BEGIN { printf "%.9f", t + 1 }')" "$1"
 }
 
