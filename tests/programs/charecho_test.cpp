@@ -122,4 +122,16 @@ TEST(charecho, ends_copying_endless_input_into_a_failing_output)
     EXPECT_EQ(result.status, 1);
 }
 
+// Endless input into a pipe never ends of itself: the run keeps what it may
+// and ends the program, so that such a copy fails a test, not its test
+// program.
+TEST(charecho, copying_endless_input_into_a_pipe_is_ended_at_the_runs_limit)
+{
+    auto const result = run(CHARECHO, {.input_path = "/dev/zero"});
+    EXPECT_TRUE(result.runaway);
+    EXPECT_FALSE(result.hung);
+    EXPECT_TRUE(result.out == std::string(kept_output_limit, '\0')) << result.out.size() << " bytes kept";
+    EXPECT_EQ(result.status, 128 + SIGKILL);
+}
+
 } // namespace

@@ -66,8 +66,9 @@ void note_run(std::vector<std::string> const &words, run_result const &result)
     std::string line = "runner: ran";
     for (auto const &word : words)
         line += " " + quoted(word);
-    line += ": status " + std::to_string(result.status) + (result.hung ? ", hung" : "") + ", " +
-            std::to_string(result.out.size()) + " bytes out, " + std::to_string(result.err.size()) + " bytes error";
+    line += ": status " + std::to_string(result.status) + (result.hung ? ", hung" : "") +
+            (result.runaway ? ", killed for its runaway output" : "") + ", " + std::to_string(result.out.size()) +
+            " bytes out, " + std::to_string(result.err.size()) + " bytes error";
     if (!result.err.empty())
         line += ":\n" + result.err.substr(0, error_bytes_shown) + (result.err.size() > error_bytes_shown ? "[…]" : "");
     if (line.back() != '\n')

@@ -205,7 +205,17 @@ run_result run_command(std::vector<std::string> words, run_options const &option
                 readers[i].second->append(buffer.data(), static_cast<std::size_t>(n));
             else if (n == 0 || errno != EINTR)
                 readers[i].first->close_read();
+            if (readers[i].second->size() > kept_output_limit && !killed) {
+                ::kill(child, SIGKILL);
+                killed = true;
+                result.runaway = true;
+                readers[i].second->resize(kept_output_limit);
+            }
         }
+        // A runaway child's output is read no further.
+        for (auto const &[pipe, kept] : readers)
+            if (result.runaway && kept->size() >= kept_output_limit)
+                pipe->close_read();
     }
 
     input.close_write();

@@ -44,11 +44,17 @@ struct run_options {
     std::chrono::seconds time_limit{120}; // then the child is killed as hung
 };
 
+// What a run keeps of each of its outputs: five times the most that any test
+// expects (copying.h's 3 MiB), so that a program that never stops writing
+// (a fault that loops on EOF, say) ends a test, not the test program.
+constexpr std::size_t kept_output_limit = 16 << 20;
+
 struct run_result {
     std::string out;
     std::string err;
-    int status;        // exit status, or 128 plus the signal that ended the child
-    bool hung = false; // killed at the time limit
+    int status;           // exit status, or 128 plus the signal that ended the child
+    bool hung = false;    // killed at the time limit
+    bool runaway = false; // killed for writing more than kept_output_limit bytes on a stream
 };
 
 // Runs the program built here as program, or its namesake under test, with
