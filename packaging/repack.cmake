@@ -2,9 +2,8 @@
 # contents, so that its bytes depend on nothing but them. Every entry is
 # owned by root (0), in name order, dated SOURCE_DATE_EPOCH, with the mode
 # that it was installed with, less the umask's effect (folders and programs
-# rwxr-xr-x, other files rw-r--r--); a .zip's times are UTC. The .deb is
-# built again by dpkg-deb as Debian builds its own, the .tar.gz by GNU tar
-# and gzip, the .zip by CMake.
+# rwxr-xr-x, other files rw-r--r--); a .zip's times are UTC. The .tar.gz
+# is built again by GNU tar and gzip, the .zip by CMake.
 
 string(TIMESTAMP date "%Y-%m-%d %H:%M:%S UTC" UTC) # SOURCE_DATE_EPOCH's
 
@@ -56,16 +55,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   set(work "${package}.contents")
   file(REMOVE_RECURSE "${work}")
   file(MAKE_DIRECTORY "${work}")
-  if(package MATCHES "\\.deb$")
-    run(dpkg-deb --raw-extract "${package}" "${work}")
-  else()
-    run(${CMAKE_COMMAND} -E chdir "${work}" ${CMAKE_COMMAND} -E tar xf "${package}")
-  endif()
+  run(${CMAKE_COMMAND} -E chdir "${work}" ${CMAKE_COMMAND} -E tar xf "${package}")
   list_entries("${work}")
-  if(package MATCHES "\\.deb$")
-    run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=$ENV{SOURCE_DATE_EPOCH}
-        dpkg-deb --root-owner-group -Zgzip -z9 --build "${work}" "${package}")
-  elseif(package MATCHES "\\.tar\\.gz$")
+  if(package MATCHES "\\.tar\\.gz$")
     run(tar --create --file "${work}.tar" --directory "${work}" --no-recursion --files-from "${work}.list"
         --format=gnu --owner=0 --group=0 --numeric-owner "--mtime=${date}")
     run(gzip -9nf "${work}.tar")

@@ -7,8 +7,9 @@
 # README's lines as written: the first install line, the quick start's
 # demo (which must configure without a warning and show what each program
 # wrote), the tests' install line and the quick start's tests, the install
-# into ~/.local and its removal, then the .deb made, installed, read with
-# man and removed.
+# into ~/.local and its removal, then the .tar.gz made, and the .deb built
+# as Debian builds it (its build dependencies installed by apt, then
+# dpkg-buildpackage), installed, read with man and removed.
 # In the second, CI as CI runs it: first, untimed, what every machine that
 # CI runs on has (g++, clang++, CMake, Ninja, GoogleTest, Google Benchmark,
 # valgrind, clang-format, clang-tidy), then .ci/run with no terminal,
@@ -144,7 +145,9 @@ for release in $releases; do
     step readme_uninstall readme_line "$system" "$(grep -m1 '^cd ~/.local && rm ' "$source_dir/README.md")"
     step readme_uninstalled in_system "$system" "! find ~/.local -type f | grep ."
     step readme_packages readme_line "$system" "cpack --config build/CPackConfig.cmake -B build/packages"
-    step readme_deb_install readme_line "$system" "apt-get install -y ./build/packages/consoleprograms_1.0.0_amd64.deb"
+    step readme_deb_build_deps readme_line "$system" "apt-get build-dep -y ./"
+    step readme_deb_build readme_line "$system" "dpkg-buildpackage -us -uc -b"
+    step readme_deb_install readme_line "$system" "apt-get install -y ../consoleprograms_1.0.0_amd64.deb"
     step readme_man_install_line readme_line "$system" "apt-get install -y man-db"
     step readme_man in_system "$system" "man filecopy | grep -q 'ask for two file names'"
     step readme_deb_remove readme_line "$system" "apt-get remove -y consoleprograms"
@@ -166,8 +169,7 @@ g++ clang cmake ninja-build libgtest-dev libbenchmark-dev valgrind clang-format 
       sed -nE 's/^[^`]*`([^`]+)`.*/\1/p' | tr '\n' ' ')
     step docs_install_lines in_system "$system" "$tests_line $packages" &&
       step docs_package_to_verify in_system "$system" "git clone -q . /root/elsewhere && cd /root/elsewhere && \
-cmake --preset demo >/dev/null && cmake --build build >/dev/null && cpack --config build/CPackConfig.cmake -B packages -G DEB \
->/dev/null && cp packages/consoleprograms_1.0.0_amd64.deb /root/consoleprograms/"
+apt-get build-dep -y ./ >/dev/null && dpkg-buildpackage -us -uc -b >/dev/null && cp ../consoleprograms_1.0.0_amd64.deb /root/verified.deb"
     seen=
     n=0
     while IFS= read -r line; do

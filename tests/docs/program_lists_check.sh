@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The lists of the programs that are written by hand, held to the record
 # that the build makes of them (add_program(), the build's file programs):
-# the README's table, its count and its uninstall line, and the Windows
-# README's list; and every add_program() of the sources' folders in the
+# the README's table, its count and its uninstall line, the Windows
+# README's list and the Debian package's description; and every add_program() of the sources' folders in the
 # record, so that a program folder that the build leaves out is noticed.
 # Fails naming each list that differs, and how.
 #
@@ -39,8 +39,14 @@ if [ "$said" != "${numbers[count]-$count}" ]; then
   status=1
 fi
 same "packaging/windows/README.txt" "$(sed -nE 's/^  bin\\([a-z]+)\.exe .*/\1/p' "$source_dir/packaging/windows/README.txt")"
+# The Debian package's description names each of them.
+description=$(sed -n '/^Description:/,/^$/p' "$source_dir/debian/control")
+for program in $recorded; do
+  grep -qw -- "$program" <<<"$description" ||
+    { echo "program_lists_check: debian/control's description does not name $program" && status=1; }
+done
 same "the add_program() calls of the sources' folders" "$(cat "$source_dir"/*/CMakeLists.txt |
   sed -nE 's/^[[:space:]]*add_program\(([a-z]+)[[:space:]].*/\1/p')"
 
-((status == 0)) && echo "program_lists_check: the README, its uninstall line and the Windows README list the $count programs of the record"
+((status == 0)) && echo "program_lists_check: the README, its uninstall line, the Windows README and debian/control list the $count programs of the record"
 exit $status

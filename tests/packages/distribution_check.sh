@@ -1,28 +1,32 @@
 #!/bin/sh
-# Checks the .deb package of a build tree as a distribution would: lintian
-# finds nothing to report, not even a pedantic or informational tag, and
-# every program it installs carries the hardening that this Debian release
-# gives its own packages of that architecture (dpkg-buildflags), and
-# immediate binding, which the build adds.
+# Checks the Debian packages that Debian's build made into DEB_DIR
+# (debian_build.sh) as a distribution would: lintian finds nothing to
+# report on the source package or the .deb, not even a pedantic,
+# informational or experimental tag, and every program that the .deb
+# installs carries the hardening that this Debian release gives its own
+# packages of that architecture (dpkg-buildflags, hardening=+all, which
+# includes immediate binding).
 #
-#   distribution_check.sh BUILD_DIR
+#   distribution_check.sh BUILD_DIR DEB_DIR
 set -eu
 . "$(dirname "$0")/../support/records.sh"
 
 build=$(realpath "$1")
+deb_dir=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/packages" -G DEB >/dev/null
-lintian --allow-root --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic \
-  packages/*.deb
-echo "lintian: no tag on $(basename packages/*.deb)"
+changes=$(echo "$deb_dir"/consoleprograms_*.changes)
+deb=$(echo "$deb_dir"/consoleprograms_*.deb)
+lintian --allow-root --pedantic --info --display-experimental --fail-on error,warning,info,pedantic,experimental \
+  "$changes"
+echo "lintian: no tag on $(basename "$changes"): $(sed -n '/^Files:/,$p' "$changes" | awk 'NF == 5 { print $5 }' | tr '\n' ' ')"
 
 # What the release's flags for the package's architecture give, each the
 # property that hardening-check reads, and hardening-check's option that
 # leaves it out where they do not give it.
-architecture=$(dpkg-deb -f packages/*.deb Architecture)
+architecture=$(dpkg-deb -f "$deb" Architecture)
 flags=$(for kind in CPPFLAGS CXXFLAGS LDFLAGS; do DEB_HOST_ARCH=$architecture dpkg-buildflags --get $kind; done)
 features=$(DEB_HOST_ARCH=$architecture dpkg-buildflags --query-features hardening)
 gives() { printf '%s\n' "$flags" | grep -q -e "$1"; }
@@ -53,14 +57,14 @@ property "branch protection" --nobranchprotection "$(given gives -mbranch-protec
 # the mark that the linker gives a program only when every object in it
 # carries it, and Debian's own C library start-up files carry none (/bin/ls
 # fails that line too): the compiled code is checked for its landing pads
-# instead, where the release's flags or the build give them.
-if gives -fcf-protection || grep -q -e '-fcf-protection' "$build/compile_commands.json"; then
+# instead, where the release's flags give them.
+if gives -fcf-protection; then
   cf_protection=yes
   required="$required, control-flow protection (landing pads)"
 fi
 echo "hardening of $architecture packages on $(. /etc/os-release && echo "$PRETTY_NAME"): ${required#, }"
 
-dpkg-deb -x packages/*.deb root
+dpkg-deb -x "$deb" root
 for program in $(recorded_programs "$build"); do
   # shellcheck disable=SC2086 # the options are words
   hardening-check --nocfprotection $not_required "root/usr/bin/$program"

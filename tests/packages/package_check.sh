@@ -1,14 +1,16 @@
 #!/bin/sh
-# Builds the packages of a build tree, the .deb and the .tar.gz or, for
-# static programs, the .tar.gz alone, unpacks each into a temporary root and
-# runs programs from there.
+# Unpacks the packages of a build tree into a temporary root and runs
+# programs from there: the .tar.gz that cpack makes of it and the .deb that
+# Debian's build made into DEB_DIR (debian_build.sh), or, for static
+# programs, the .tar.gz alone.
 #
-#   package_check.sh BUILD_DIR [static]
+#   package_check.sh BUILD_DIR DEB_DIR|static
 set -eu
 check=package_check build=$(realpath "$1")
 # shellcheck source=tests/packages/package_start.sh
 . "$(dirname "$0")/package_start.sh"
-static=${2:-}
+static='' deb_dir=''
+if [ "$2" = static ]; then static=yes; else deb_dir=$(realpath "$2"); fi
 
 mkdir deb tgz
 tar -xzf packages/*.tar.gz -C tgz --strip-components=1
@@ -20,9 +22,14 @@ if [ -n "$static" ]; then
   ! ls packages/*.deb >/dev/null 2>&1 || fail "a .deb of static programs"
   case $(echo packages/*.tar.gz) in *-linux-x86_64-static.tar.gz) ;; *) fail "not named static: packages/*.tar.gz" ;; esac
 else
-  dpkg-deb -x packages/*.deb deb
-  [ -z "$(dpkg-deb -c packages/*.deb | grep -E '/(README.md|LICENSE)$')" ] ||
+  deb=$(echo "$deb_dir"/consoleprograms_*.deb)
+  dpkg-deb -x "$deb" deb
+  ! dpkg-deb -c "$deb" | grep -qE '/(README.md|LICENSE)$' ||
     fail "the .deb holds the archive's README or LICENSE"
+  # The same files in both, but for the archive's top.
+  deb_files=$(cd deb/usr && find . -type f | sort)
+  tgz_files=$(cd tgz && find . -type f ! -path ./README.md ! -path ./LICENSE | sort)
+  [ "$deb_files" = "$tgz_files" ] || fail "the .deb's files under /usr are not the .tar.gz's: $deb_files"
   roots="deb/usr tgz"
 fi
 
@@ -33,4 +40,4 @@ for root in $roots; do
   done
   runs_from "$root/bin" "" ""
 done
-echo "package_check: the packages ($(cd packages && echo *)) install every program and their pages, and run; the .tar.gz opens with the README and the licence"
+echo "package_check: the packages ($(cd packages && echo *)${deb:+ $(basename "$deb")}) install every program and their pages, and run; the .tar.gz opens with the README and the licence"

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Runs the package's own tests (debian/tests, DEP-8) with autopkgtest on
+# the packages that Debian's build made into DEB_DIR (debian_build.sh), on
+# this machine (autopkgtest's null server): it installs the .deb and what
+# the tests depend on, runs them, and the .deb is removed again at the end,
+# since the machine is kept for what runs next. It refuses where it is not
+# root (apt cannot install), or where consoleprograms is installed already:
+# that install would be replaced, and then removed.
+#
+#   autopkgtest_check.sh DEB_DIR
+set -eu
+deb_dir=$(realpath "$1")
+if [ "$(id -u)" != 0 ]; then
+  echo "autopkgtest_check: the null server installs the .deb with apt: run as root" >&2
+  exit 1
+fi
+if dpkg-query -W -f='${Status}' consoleprograms 2>/dev/null | grep -q "install ok installed"; then
+  echo "autopkgtest_check: consoleprograms is installed here already, and would be replaced" >&2
+  exit 1
+fi
+# apt waits for another's install to end (CI installs the cross compilers
+# meanwhile) rather than failing at once on its lock.
+config=$(mktemp)
+trap 'apt-get remove -y -qq consoleprograms >/dev/null 2>&1 || true; rm -f "$config"' EXIT
+echo 'DPkg::Lock::Timeout "1200";' >"$config"
+APT_CONFIG=$config autopkgtest "$(echo "$deb_dir"/consoleprograms_*.changes)" -- null
