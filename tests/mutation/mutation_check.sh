@@ -40,36 +40,31 @@
 # several --only, are planted (one fault alone, while mending it or its
 # tests).
 #
-# With --rotation (CI's way), a commit plants only a turn of the faults
-# written by hand (tests/mutation/planted_faults.sh says how many turns there are,
-# and any that many consecutive commits plant them all), and beside them
-# every fault, written by hand or generated, that the last commits of that
-# many touched: on a line of the programs that they changed, in an entry
-# of the lists of faults that they added or changed, or caught by a test
-# program whose sources (its headers and the runner's included) they
-# changed; uncommitted changes count as the last commit's. --commits N
-# takes N for the count of commits, and --list prints the faults that
-# would be planted, a description a line after why ("turn: ", "change: ",
-# or "all: " for a fault chosen otherwise), and plants none.
+# With --changes N (CI's way), beside every fault written by hand and
+# the sample, every generated fault that the last N commits touched: on a
+# line of the programs that they changed, or of an entry of the lists of
+# equivalents and costs that they added or changed; uncommitted changes
+# count as the last commit's. --list prints the faults that would be
+# planted, a description a line after why ("change: " for a fault that the
+# change touched, "all: " for one chosen otherwise), and plants none.
 #
-#   mutation_check.sh [--only TEXT]... [--generated all|N] [--rotation [--commits N]] [--list] BUILD_DIR
+#   mutation_check.sh [--only TEXT]... [--generated all|N] [--changes N] [--list] BUILD_DIR
 set -uo pipefail
 
-only='' generated='' rotation='' commits='' list=''
+only='' generated='' changes='' list=''
 while (($# > 1)); do
   case $1 in
   --only) only+=${only:+$'\n'}$2 && shift ;;
   --generated) generated=$2 && shift ;;
-  --rotation) rotation=yes ;;
-  --commits) commits=$2 && shift ;;
+  --changes) changes=$2 && shift ;;
   --list) list=yes ;;
   *) break ;;
   esac
   shift
 done
 if (($# != 1)) || ! [[ -z $generated || $generated == all || $generated =~ ^[1-9][0-9]*$ ]] ||
-   ! [[ -z $commits || ( -n $rotation && $commits =~ ^[0-9]+$ ) ]] || [[ -n $rotation && $generated == all ]]; then
-  echo "usage: $0 [--only TEXT]... [--generated all|N] [--rotation [--commits N]] [--list] BUILD_DIR" >&2
+   ! [[ -z $changes || ( $changes =~ ^[1-9][0-9]*$ && $generated =~ ^[1-9] ) ]]; then
+  echo "usage: $0 [--only TEXT]... [--generated all|N] [--changes N] [--list] BUILD_DIR" >&2
   exit 2
 fi
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -180,20 +175,17 @@ if [ "$generated" != all ]; then
   done
 fi
 
-# The rotation's window: the commit that many commits back, whose tree the
-# lines and entries changed since are told against (the empty tree where
-# the history is shorter), and this commit's turn.
-if [ -n "$rotation" ]; then
+# The window of --changes: the commit that many commits back, whose tree
+# the lines and entries changed since are told against (the empty tree
+# where the history is shorter).
+if [ -n "$changes" ]; then
   if ! git -C "$source_dir" rev-parse -q --verify HEAD >/dev/null 2>&1; then
-    # Without the history, neither the turn nor the change can be told.
-    echo "mutation_check: no git history in $source_dir: every fault written by hand is planted"
-    rotation='' turns=1
+    echo "mutation_check: no git history in $source_dir: what changed cannot be told" >&2
+    exit 2
   fi
-  count=${commits:-$(git -C "$source_dir" rev-list --count HEAD 2>/dev/null)}
-  turn=$((${count:-0} % turns))
-  base=$(git -C "$source_dir" rev-parse -q --verify "HEAD~$turns^{commit}" 2>/dev/null) ||
-    base=$(git -C "$source_dir" hash-object -t tree /dev/null 2>/dev/null)
-  [ -n "$rotation" ] && echo "mutation_check: turn $turn of $turns (commit $count); changes since ${base:0:12}"
+  base=$(git -C "$source_dir" rev-parse -q --verify "HEAD~$changes^{commit}" 2>/dev/null) ||
+    base=$(git -C "$source_dir" hash-object -t tree /dev/null)
+  echo "mutation_check: changes since ${base:0:12} ($changes commits)"
 fi
 # The numbers of the lines of FILE (of the sources) that the window
 # changed, a number a line.
@@ -202,16 +194,6 @@ changed_lines() {
     while read -r start length; do
       for ((k = start; k < start + ${length:-1}; k++)); do echo "$k"; done
     done
-}
-# The files of the tests that the window changed, a path a line: a file
-# that it only moved, its bytes the same, is none of them.
-changed_test_files=
-[ -n "$rotation" ] &&
-  changed_test_files=$(git -C "$source_dir" diff -M --name-status "$base" -- tests | awk '$1 != "R100" { print $NF }')
-# Where PATH stood in the window's base, had the window moved it.
-path_before() {
-  git -C "$source_dir" diff -M --name-status "$base" -- tests | awk -v path="$1" '$1 ~ /^R/ && $3 == path { found = $2 }
-    END { print (found == "" ? path : found) }'
 }
 # The entries of a list (tests/NAME.sh's array ARRAY, WORDS words an entry)
 # as they stand, and as the window's base had them: an entry a line; none
@@ -224,56 +206,11 @@ entries_of() {
 entries_before() {
   local file
   file=$(mktemp)
-  git -C "$source_dir" show "$base:$(path_before "$1")" >"$file" 2>/dev/null
+  git -C "$source_dir" show "$base:$1" >"$file" 2>/dev/null
   entries_of "$file" "$2" "$3"
   rm -f "$file"
 }
-# Whether a test program's sources, its headers and the runner's among
-# them, hold a file that the window changed.
-tests_changed() {
-  local inputs
-  [ -n "$changed_test_files" ] || return 1
-  inputs=$(ninja -C "$build_dir" -t inputs "tests/$1" 2>/dev/null)
-  # shellcheck disable=SC2046 # the objects are words
-  { echo "$inputs"; ninja -C "$build_dir" -t deps $(grep '\.o$' <<<"$inputs") 2>/dev/null; } |
-    sed -n "s|^ *$source_dir/||p" | grep -qxF -f <(echo "$changed_test_files")
-}
-# Whether fault INDEX (written by hand) lies in the window's change: its
-# line, its entry, or its tests (each file's lines and each test program's
-# verdict told once).
-declare -A changed_in=() tests_changed_of=()
-touched() {
-  local file=${faults[$1]} number word program
-  number=$(grep -nxF -- "${faults[$1 + 1]}" "$source_dir/$file" 2>/dev/null | cut -d : -f 1)
-  [ -n "${changed_in[$file]+set}" ] || changed_in[$file]=$(changed_lines "$file")
-  [ -n "$number" ] && grep -qxF -- "$number" <<<"${changed_in[$file]}" && return 0
-  grep -qxF -- "$(printf '%q ' "${faults[@]:$1:5}")" <<<"$changed_entries" && return 0
-  for word in ${faults[$1 + 4]}; do
-    [ "$word" = "||" ] && continue
-    program=${word%%=*} && program=${program#*/}
-    if [ -z "${tests_changed_of[$program]-}" ]; then
-      tests_changed_of[$program]=no
-      tests_changed "$program" && tests_changed_of[$program]=yes
-    fi
-    [ "${tests_changed_of[$program]}" = yes ] && return 0
-  done
-  return 1
-}
-if [ -n "$rotation" ]; then
-  changed_entries=$(grep -vxF -f <(entries_before tests/mutation/planted_faults.sh faults 5) \
-    <(entries_of "$source_dir/tests/mutation/planted_faults.sh" faults 5))
-  chosen=() by_turn=0 by_change=0 why_chosen=()
-  for ((i = 0; i < ${#faults[@]}; i += 5)); do
-    if (($(printf '%s' "${faults[i + 3]}" | cksum | cut -d ' ' -f 1) % turns == turn)); then
-      chosen+=("${faults[@]:i:5}") && by_turn=$((by_turn + 1)) && why_chosen+=(turn)
-    elif touched "$i"; then
-      chosen+=("${faults[@]:i:5}") && by_change=$((by_change + 1)) && why_chosen+=(change)
-    fi
-  done
-  echo "mutation_check: of $((${#faults[@]} / 5)) faults written by hand, $by_turn of this turn and $by_change" \
-    "that the change touched"
-  faults=("${chosen[@]}")
-fi
+declare -A changed_in=()
 if [ -n "$generated" ]; then
   planted=("${faults[@]}")
   # shellcheck source=generated_faults.sh
@@ -297,11 +234,11 @@ if [ -n "$generated" ]; then
     for ((i = 0; i < ${#faults[@]}; i += 5)); do echo "${faults[i]%:*}"; done | uniq -c |
       awk '{ printf "%s%s %d", (NR > 1 ? ", " : "mutation_check: generated by source: "), $2, $1 } END { print "" }'
     for line in "${unplanted[@]}"; do echo "mutation_check: none generated for $line"; done
-    # With --rotation, beside them, every generated fault on a line that
-    # the window changed, or of an entry of the lists of equivalents and
-    # costs that it added or changed.
-    if [ -n "$rotation" ]; then
-      declare -A in_order=()
+    # With --changes, beside them, every generated fault on a line that the
+    # window changed, or of an entry of the lists of equivalents and costs
+    # that it added or changed.
+    if [ -n "$changes" ]; then
+      declare -A in_order=() touched_by_change=()
       for i in "${order[@]}"; do in_order[$i]=1; done
       changed_keys=$(for list in equivalents costs; do
         grep -vxF -f <(entries_before tests/mutation/equivalent_faults.sh $list 4) \
@@ -314,32 +251,37 @@ if [ -n "$generated" ]; then
         if [ -z "${in_order[$i]-}" ] && { grep -qxF -- "$number" <<<"${changed_in[$file]}" ||
              { [ -n "$changed_keys" ] && [ -n "$(listed_entry_of "$i")" ] &&
                grep -qF -- "$(printf '%q ' "${faults[i + 1]}")" <<<"$changed_keys"; }; }; then
-          order+=("$i") && touched_generated=$((touched_generated + 1))
+          order+=("$i") && touched_generated=$((touched_generated + 1)) && touched_by_change[$i]=1
         fi
       done
       echo "mutation_check: and $touched_generated generated faults that the change touched"
     fi
-    sample=()
-    for i in "${order[@]}"; do sample+=("${faults[@]:i:5}"); done
+    sample=() why_chosen=()
+    for ((i = 0; i < ${#planted[@]}; i += 5)); do why_chosen+=(all); done
+    for i in "${order[@]}"; do
+      sample+=("${faults[@]:i:5}")
+      if [ -n "${touched_by_change[$i]-}" ]; then why_chosen+=(change); else why_chosen+=(all); fi
+    done
     faults=("${planted[@]}" "${sample[@]}") unplanted=()
   fi
 fi
 
 if [ -n "$only" ]; then
-  chosen=()
+  chosen=() chosen_why=()
   mapfile -t texts <<<"$only"
   for ((i = 0; i < ${#faults[@]}; i += 5)); do
     for text in "${texts[@]}"; do
-      [[ ${faults[i + 3]} == *"$text"* ]] && chosen+=("${faults[@]:i:5}") && break
+      [[ ${faults[i + 3]} == *"$text"* ]] && chosen+=("${faults[@]:i:5}") && chosen_why+=("${why_chosen[i / 5]-all}") &&
+        break
     done
   done
   ((${#chosen[@]})) || { echo "mutation_check: no fault's description holds: ${texts[*]}" >&2; exit 2; }
-  faults=("${chosen[@]}")
+  faults=("${chosen[@]}") why_chosen=("${chosen_why[@]}")
   mapfile -t unplanted < <(printf '%s\n' "${unplanted[@]}" | grep -F -f <(printf '%s\n' "${texts[@]}"))
 fi
 if [ -n "$list" ]; then
   rm -rf "$work"
-  for ((i = 0; i < ${#faults[@]}; i += 5)); do echo "${why_chosen[i / 5]:-all}: ${faults[i + 3]}"; done
+  for ((i = 0; i < ${#faults[@]}; i += 5)); do echo "${why_chosen[i / 5]-all}: ${faults[i + 3]}"; done
   exit 0
 fi
 

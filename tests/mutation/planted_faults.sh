@@ -8,12 +8,7 @@
 # programs of a cross target.
 # The runs of the fault injection that a mend stands in.
 injected='fault_test=*/'
-# CI plants them in turns (tests/mutation/mutation_check.sh --rotation): a commit
-# plants the faults whose description's checksum (cksum) leaves the
-# remainder that its count of commits leaves, both divided by turns, so
-# that any turns consecutive commits plant every one, wherever a fault
-# stands in the list below and whatever comes before it.
-turns=5
+# CI plants every one of them in every run.
 
 # Five words a fault: the file, a line as it stands, the line with the fault,
 # what the fault does, and the tests that must catch it.
