@@ -1,5 +1,5 @@
-"""What CI's Python machinery decides, as tables: the JUnit reader and the
-load check's verdicts."""
+"""What CI's Python machinery decides, as tables: the JUnit reader, the
+load check's verdicts and the check of the time limits."""
 
 import sys
 import unittest
@@ -8,6 +8,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import junit  # noqa: E402
 import load_check  # noqa: E402
+import time_limits  # noqa: E402
 
 PASSED = '<testcase name="a.b" classname="a.b" time="0.1" status="run"><system-out>ok</system-out></testcase>'
 FAILED = ('<testcase name="c/d.e/f  # GetParam() = f" classname="x" time="1" status="fail">'
@@ -30,7 +31,7 @@ class junit_reader(unittest.TestCase):
         ]
         for text, expected in rows:
             with self.subTest(text=text):
-                self.assertEqual([tuple(case) for case in junit.cases(text)], expected)
+                self.assertEqual([tuple(case)[:3] for case in junit.cases(text)], expected)
 
     def test_failed_are_those_that_failed(self):
         self.assertEqual([case.name for case in junit.failed(suite(PASSED, FAILED, NOT_RUN))], ["c/d.e/f"])
@@ -42,6 +43,7 @@ class junit_reader(unittest.TestCase):
             ("<testsuites/>", "not a JUnit test suite"),
             (suite('<testcase name="i"/>'), "without a name or a status"),
             (suite('<testcase status="run"/>'), "without a name or a status"),
+            (suite('<testcase name="j" status="run" time="soon"/>'), "time is no number"),
         ]
         for text, cause in rows:
             with self.subTest(text=text), self.assertRaisesRegex(ValueError, cause):
@@ -89,6 +91,44 @@ class load_check_verdicts(unittest.TestCase):
     def test_an_unreadable_junit_file_is_a_failure(self):
         self.assertEqual(load_check.failed_in(["/nonexistent/junit-x.xml"])[0][:37],
                          "/nonexistent/junit-x.xml: unreadable:")
+
+
+class time_limit_verdicts(unittest.TestCase):
+    def test_a_kind_holds_while_its_slowest_run_has_the_margin(self):
+        limits = {"native": 10, "wine": 60}
+        rows = [
+            # (lines of the log, expected kinds, holds, the line of the kind that decides)
+            (["native 2.000 a.b"], [], True, "native: limit 10 s; slowest of 1 passing tests 2.00 s (a.b)"),
+            (["native 2.001 a.b"], [], False, "native: limit 10 s; slowest of 1 passing tests 2.00 s (a.b), "
+                                             "more than the limit over the margin of 5"),
+            (["native 0.5 a.b", "native 1.5 c.d", "native 1.0 e.f"], [], True,
+             "native: limit 10 s; slowest of 3 passing tests 1.50 s (c.d)"),
+            ([], ["wine"], False, "wine: limit 60 s; no test ran, and one was expected"),
+            ([], [], True, "wine: limit 60 s; no test ran"),
+            (["qemu 1 a.b"], [], False, "qemu: 1 tests ran, but the build records no limit for it"),
+        ]
+        for lines, expected, holds, line in rows:
+            with self.subTest(lines=lines, expected=expected):
+                report, verdict = time_limits.verdicts(5, limits, time_limits.slowest_by_kind(lines), expected)
+                self.assertEqual(verdict, holds)
+                self.assertIn(line, report)
+
+    def test_what_cannot_be_read_is_refused(self):
+        rows = [
+            (time_limits.read_limits, "native 10\n", "no margin"),
+            (time_limits.read_limits, "margin 0\nnative 10\n", "no margin"),
+            (time_limits.read_limits, "margin 5\nnative ten\n", "line 2: not KIND SECONDS"),
+            (time_limits.slowest_by_kind, ["native 1.0"], "line 1: not KIND SECONDS TEST"),
+            (time_limits.slowest_by_kind, ["native x a.b"], "line 1: not KIND SECONDS TEST"),
+            (time_limits.slowest_by_kind, ["native 1 a.b extra"], "line 1: not KIND SECONDS TEST"),
+            (time_limits.slowest_by_kind, ["native -1 a.b"], "line 1: not KIND SECONDS TEST"),
+        ]
+        for read, text, cause in rows:
+            with self.subTest(text=text), self.assertRaisesRegex(ValueError, cause):
+                read(text)
+
+    def test_the_limits_and_margin_as_recorded(self):
+        self.assertEqual(time_limits.read_limits("margin 5\nnative 10\nwine 60\n"), (5, {"native": 10, "wine": 60}))
 
 
 if __name__ == "__main__":

@@ -57,7 +57,7 @@ registered() {
 # them).
 list_build() {
   local build=$1 row=$2 file=$3 target program filter prefix reason found other
-  registered "$build" "$row" >"$file"
+  registered "$build" "$row" >"$file" || { echo "ci_matrix: CTest cannot tell what $build registers" >&2 && exit 2; }
   awk '{ print $1, $2 }' "$file" >>"$work/expected"
   while read -r target program; do
     filter=native && [ "$target" = "$row" ] || filter=$target
@@ -95,10 +95,11 @@ for run; do
   done
   # What ran: row, name, status, seconds.
   targets=$(recorded_cross_targets "$build" | paste -sd '|')
-  # (A name is cut at its first blank: CTest adds "  # GetParam() = …".)
-  sed -n 's/.*<testcase name="\([^" ]*\)[^"]*" classname="[^"]*" time="\([^"]*\)" status="\([^"]*\)".*/\1 \3 \2/p' "$junit" |
+  # (junit.py cuts a name at "  # GetParam() = …", which CTest adds.)
+  cases=$(python3 "$(dirname "$0")/junit.py" "$junit") || { echo "ci_matrix: cannot read $junit" >&2 && exit 2; }
+  echo "$cases" |
     awk -v own="$row" -v targets="^(${targets:-.^})[.]" '
-      { r = own; if (match($1, targets)) r = substr($1, 1, RLENGTH - 1); print r, $1, $2, $3 }' >>"$work/ran"
+      NF == 3 { r = own; if (match($1, targets)) r = substr($1, 1, RLENGTH - 1); print r, $1, $2, $3 }' >>"$work/ran"
   # What the build registers, once for each row that it runs for.
   if [ -z "${listed["$row=$build"]-}" ]; then
     listed["$row=$build"]=$work/registered.${#listed[@]}

@@ -1,7 +1,8 @@
-# shellcheck shell=bash disable=SC2154 # source_dir, tests_dir and programs: set by the check that sources it
+# shellcheck shell=bash disable=SC2154 # source_dir, tests_dir, test_tree and programs: set by the check that sources it
 # The faults that tests/mutation/mutation_check.sh --generated plants: the standard
 # kinds of fault, applied to every line of the programs' sources, one place
-# at a time. Sourced by it, with source_dir, build_dir, tests_dir, programs
+# at a time. Sourced by it, with source_dir, build_dir, tests_dir (the
+# test programs' folder), test_tree (the tree that builds them), programs
 # and test_program_query (what Ninja says of each test program) set and
 # tests/support/test_lists.sh sourced; sets faults, five words a
 # fault as in planted_faults.sh, except that the file is FILE:LINE, the
@@ -115,9 +116,11 @@ faults_of_line() {
 
 # What a target's build compiles a program from, a path a line.
 sources_of_program() {
-  local build=$1 program=$2
+  local build=$1 program=$2 inputs
   [ -e "$build/build.ninja" ] || return 0
-  ninja -C "$build" -t inputs "bin/$program" 2>/dev/null | grep -E "^$source_dir/[a-z_]+/[a-z_]+\.cpp\$"
+  inputs=$(ninja -C "$build" -t inputs "bin/$program") ||
+    { echo "mutation_check: Ninja cannot tell what $build/bin/$program is built from" >&2 && exit 2; }
+  grep -E "^$source_dir/[a-z_]+/[a-z_]+\.cpp\$" <<<"$inputs" || true
 }
 
 # The test programs (of GoogleTest's) that CTest runs for a group.
@@ -135,7 +138,13 @@ registered_test_programs() {
 # a source (links a library of the programs', a unit test, as
 # links_program_code tells).
 runs_program() { grep -qxE " +\|\| bin/$2" <<<"${test_program_query[$1]-}"; }
-built_from() { links_program_code "$1" && ninja -C "$build_dir" -t inputs "tests/$1" | grep -qxF "$2"; }
+built_from() {
+  local inputs
+  links_program_code "$1" || return 1
+  inputs=$(ninja -C "$test_tree" -t inputs "tests/$1") ||
+    { echo "mutation_check: Ninja cannot tell what tests/$1 is built from" >&2 && exit 2; }
+  grep -qxF -- "$2" <<<"$inputs"
+}
 
 faults=() unplanted=()
 declare -A tests_of_source=() selections=()
@@ -147,12 +156,14 @@ mapfile -t fault_groups < <(echo native && for target in $(runner_targets "$buil
 done)
 for group in "${fault_groups[@]}"; do
   dir=$build_dir && [ "$group" = native ] || dir=$build_dir/$group
-  registered=$(registered_test_programs "$group")
+  registered=$(registered_test_programs "$group") && [ -n "$registered" ] ||
+    { echo "mutation_check: CTest tells no test program of $build_dir for $group" >&2 && exit 2; }
   prefix= && [ "$group" = native ] || prefix=$group/
   suffix= && ! is_windows "$group" || suffix=.exe
   selections=()
   for program in "${programs[@]}"; do
-    for source in $(sources_of_program "$dir" "$program$suffix"); do
+    program_sources=$(sources_of_program "$dir" "$program$suffix") || exit 2
+    for source in $program_sources; do
       file=${source#"$source_dir"/}
       for test in $registered; do
         [[ " ${selections[$file]-} " == *" $prefix$test=* "* ]] && continue
@@ -166,11 +177,12 @@ for group in "${fault_groups[@]}"; do
     tests_of_source[$file]+="${tests_of_source[$file]:+ || }${selections[$file]}"
   done
 done
-unset dir registered suffix prefix group program source file test selections
+unset dir registered suffix prefix group program program_sources source file test selections
 
 # Every source of the programs' folders, planted where a group compiles it.
-for source in $(for program in "${programs[@]}"; do sources_of_program "$build_dir" "$program"; done |
-                xargs -n 1 dirname | sort -u | sed 's|$|/*.cpp|'); do
+all_sources=$(for program in "${programs[@]}"; do sources_of_program "$build_dir" "$program" || exit 2; done) ||
+  exit 2
+for source in $(xargs -n 1 dirname <<<"$all_sources" | sort -u | sed 's|$|/*.cpp|'); do
   file=${source#"$source_dir"/}
   if [ -z "${tests_of_source[$file]-}" ]; then
     unplanted+=("$file: no target of $build_dir compiles it")

@@ -72,30 +72,35 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # runs the programs again and again, each run of a hanging fault a timeout.
 export RC_PARAMS="${RC_PARAMS:+$RC_PARAMS }noshrink=1"
 build_dir=$(realpath "$1")
-tests_dir=$build_dir/tests
 work=$(mktemp -d)
 
-# The programs, as the build records them.
+# The programs, as the build records them; the test programs that its tests
+# run, and the tree that builds them: its own, or another's
+# (TEST_PROGRAMS_OF).
 # shellcheck source=../support/records.sh
 . "$source_dir/tests/support/records.sh"
 mapfile -t programs < <(recorded_programs "$build_dir")
+tests_dir=$(recorded_test_programs "$build_dir") && [ -n "$tests_dir" ] || {
+  echo "mutation_check: $build_dir records no folder of its test programs (configure it again)" >&2
+  exit 2
+}
+test_tree=${tests_dir%/tests}
 
-# What Ninja says of each test program of the build tree (ninja -t query:
-# what it is linked from, what it depends on), asked once, here, before
-# anything else may run in the tree (in CI, the coverage build does, beside
-# the check): a query that fails cannot tell, and stops the check. Taken
-# for "no", a unit test would run unchanged against every fault. A name
-# without an entry is no test program of the tree: those that the build
-# records that it builds, not whatever lies in tests/ (another
-# configuration's leftovers).
+# What Ninja says of each test program of the tree that builds them (ninja
+# -t query: what it is linked from, what it depends on), asked once, here:
+# a query that fails cannot tell, and stops the check. Taken for "no", a
+# unit test would run unchanged against every fault. A name without an
+# entry is no test program of the tree: those that the tree records that
+# it builds, not whatever lies in tests/ (another configuration's
+# leftovers).
 declare -A test_program_query=()
-mapfile -t executables < <(recorded_executables "$build_dir") && ((${#executables[@]})) || {
-  echo "mutation_check: $build_dir records no programs of its tests (configure it again)" >&2
+mapfile -t executables < <(recorded_executables "$test_tree") && ((${#executables[@]})) || {
+  echo "mutation_check: $test_tree records no programs of its tests (configure it again)" >&2
   exit 2
 }
 for test_program in "${executables[@]}"; do
   [ -f "$tests_dir/$test_program" ] || continue
-  test_program_query[$test_program]=$(ninja -C "$build_dir" -t query "tests/$test_program" 2>&1) || {
+  test_program_query[$test_program]=$(ninja -C "$test_tree" -t query "tests/$test_program" 2>&1) || {
     echo "mutation_check: Ninja cannot tell how tests/$test_program is built: ${test_program_query[$test_program]}" >&2
     exit 2
   }

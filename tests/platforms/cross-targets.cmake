@@ -31,8 +31,11 @@ foreach(target IN LISTS CROSS_TARGETS)
     # did not start says why.
     set(run_${target} env WINEPREFIX=${PROJECT_BINARY_DIR}/wine XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/wine
                           WINEDEBUG=-all,err+virtual,err+module LC_ALL=C.UTF-8 setarch -R ${cross_emulator})
-    list(APPEND flags --system=windows)
-  elseif(NOT cross_c_library STREQUAL "musl")
+    list(APPEND flags --system=windows --time-limit=${time_limit_wine})
+  elseif(cross_c_library STREQUAL "musl")
+    list(APPEND flags --time-limit=${time_limit_native})
+  else()
+    list(APPEND flags --time-limit=${time_limit_qemu})
     list(APPEND flags --buffering=-E --buffering=LD_PRELOAD=${cross_folder}/tests/libsetvbuf_preload.so
                       --buffering=-E --buffering=_STDBUF_O=%s)
   endif()

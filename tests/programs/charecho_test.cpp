@@ -1,6 +1,7 @@
 #include "copying.h"
 #include "runner.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -132,6 +133,27 @@ TEST(charecho, copying_endless_input_into_a_pipe_is_ended_at_the_runs_limit)
     EXPECT_FALSE(result.hung);
     EXPECT_TRUE(result.out == std::string(kept_output_limit, '\0')) << result.out.size() << " bytes kept";
     EXPECT_EQ(result.status, 128 + SIGKILL);
+}
+
+// A run that does not end by its limit is killed, and is a failure of its
+// test that names the words that ran it and its standard input.
+TEST(charecho, a_copy_that_never_ends_is_reported_as_hung)
+{
+    run_options const options{.input_path = "/dev/zero", .output_path = "/dev/null", .time_limit = 1s};
+    testing::TestPartResultArray failures;
+    run_result result{};
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        result = run(CHARECHO, options);
+    }
+    EXPECT_TRUE(result.hung);
+    std::string typed;
+    for (auto const &word : command(CHARECHO, options))
+        typed += (typed.empty() ? "" : " ") + word;
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(std::string(failures.GetTestPartResult(0).message()),
+              "Failed\nhung: " + typed + ", killed after 1 s (the limit of this run), standard input from /dev/zero");
 }
 
 } // namespace

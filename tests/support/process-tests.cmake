@@ -8,28 +8,22 @@
 # a COST are started before others.
 #
 # With TEST_PROGRAMS_OF naming a build tree of these sources by the same
-# compiler (CI's coverage build names build/), the tests run that tree's
+# compiler (CI's cross and coverage builds name build/), the tests run that tree's
 # build of the test program, which this build brings up to date there
 # (build_test_programs_there()), against this build's programs: the test
 # program is defined here as everywhere, but not built here.
 set(TEST_PROGRAMS_OF "" CACHE PATH "A build tree of these sources whose test programs the process tests run")
 if(TEST_PROGRAMS_OF)
-  # A build of these sources by the same compiler, for every cross target of
-  # this one (windows_test is built only where there are Windows targets).
+  # A build of these sources by the same compiler (the test programs are the
+  # same whatever the cross targets of a tree: they are told at run time).
   if(NOT EXISTS ${TEST_PROGRAMS_OF}/CMakeCache.txt OR NOT EXISTS ${TEST_PROGRAMS_OF}/cross_targets)
-    message(FATAL_ERROR "TEST_PROGRAMS_OF: ${TEST_PROGRAMS_OF} is no configured build tree (cmake --preset ci first)")
+    message(FATAL_ERROR "TEST_PROGRAMS_OF: ${TEST_PROGRAMS_OF} is no configured build tree (cmake --preset default first)")
   endif()
   load_cache(${TEST_PROGRAMS_OF} READ_WITH_PREFIX there_ CMAKE_HOME_DIRECTORY CMAKE_CXX_COMPILER)
   if(NOT there_CMAKE_HOME_DIRECTORY STREQUAL PROJECT_SOURCE_DIR OR NOT there_CMAKE_CXX_COMPILER STREQUAL CMAKE_CXX_COMPILER)
     message(FATAL_ERROR "TEST_PROGRAMS_OF: ${TEST_PROGRAMS_OF} builds ${there_CMAKE_HOME_DIRECTORY} with "
                         "${there_CMAKE_CXX_COMPILER}, not ${PROJECT_SOURCE_DIR} with ${CMAKE_CXX_COMPILER}")
   endif()
-  file(STRINGS ${TEST_PROGRAMS_OF}/cross_targets targets_there)
-  foreach(target IN LISTS CROSS_TARGETS)
-    if(NOT target IN_LIST targets_there)
-      message(FATAL_ERROR "TEST_PROGRAMS_OF: ${TEST_PROGRAMS_OF} does not build for ${target} (cmake --preset ci first)")
-    endif()
-  endforeach()
   set(test_programs ${TEST_PROGRAMS_OF}/tests)
 else()
   set(test_programs ${CMAKE_CURRENT_BINARY_DIR})

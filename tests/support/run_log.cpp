@@ -4,13 +4,20 @@
 // could), so that a failure seen once in a log can be explained.
 #include "runner.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +29,7 @@ constexpr std::size_t error_bytes_shown = 2000;
 struct run_log {
     std::mutex lock;
     std::deque<std::string> runs;
+    double slowest = -1; // of the test's runs under the target's limit, the slowest's seconds
 };
 
 run_log &kept_runs()
@@ -40,14 +48,38 @@ std::string quoted(std::string const &word)
     return quoted + "'";
 }
 
+// Of a test that passed, its slowest run under the target's limit, as a
+// line of the file that RUNNER_TIME_LOG names: "KIND SECONDS SUITE.TEST",
+// appended in one write, so that test programs that run side by side do
+// not mix their lines.
+void note_time(testing::TestInfo const &test)
+{
+    char const *log = std::getenv("RUNNER_TIME_LOG");
+    double const seconds = kept_runs().slowest;
+    if (log == nullptr || seconds < 0)
+        return;
+    char line[512];
+    int const length = std::snprintf(line, sizeof line, "%s %.3f %s.%s\n", target_runs_kind().c_str(), seconds,
+                                     test.test_suite_name(), test.name());
+    int const file = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0 || length <= 0 || static_cast<std::size_t>(length) >= sizeof line ||
+        ::write(file, line, static_cast<std::size_t>(length)) != length)
+        std::fprintf(stderr, "runner: cannot add to RUNNER_TIME_LOG %s: %s\n", log, std::strerror(errno));
+    if (file >= 0)
+        ::close(file);
+}
+
 class runs_of_failed_tests : public testing::EmptyTestEventListener {
     void OnTestStart(testing::TestInfo const &) override
     {
         std::lock_guard<std::mutex> guard(kept_runs().lock);
         kept_runs().runs.clear();
+        kept_runs().slowest = -1;
     }
     void OnTestEnd(testing::TestInfo const &test) override
     {
+        if (test.result()->Passed())
+            note_time(test);
         if (!test.result()->Failed())
             return;
         std::lock_guard<std::mutex> guard(kept_runs().lock);
@@ -61,8 +93,12 @@ class runs_of_failed_tests : public testing::EmptyTestEventListener {
 
 } // namespace
 
-void note_run(std::vector<std::string> const &words, run_result const &result)
+void note_run(std::vector<std::string> const &words, run_result const &result, bool target_limit)
 {
+    if (target_limit) {
+        std::lock_guard<std::mutex> guard(kept_runs().lock);
+        kept_runs().slowest = std::max(kept_runs().slowest, result.seconds);
+    }
     std::string line = "runner: ran";
     for (auto const &word : words)
         line += " " + quoted(word);

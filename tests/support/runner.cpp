@@ -23,6 +23,30 @@ namespace {
 
 [[noreturn]] void fail(char const *what) { throw std::system_error(errno, std::generic_category(), what); }
 
+std::string words_as_typed(std::vector<std::string> const &words)
+{
+    std::string typed;
+    for (auto const &word : words)
+        typed += (typed.empty() ? "" : " ") + word;
+    return typed;
+}
+
+// A run's standard input, as a report of it names it: its file, or its
+// first bytes.
+std::string input_as_given(run_options const &options)
+{
+    constexpr std::size_t shown = 200;
+    if (!options.input_path.empty())
+        return "from " + options.input_path;
+    if (!options.input)
+        return "closed";
+    std::string shown_bytes;
+    for (char const c : options.input->substr(0, shown))
+        shown_bytes += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return "\"" + shown_bytes + (options.input->size() > shown ? "\"…" : "\"") + " (" +
+           std::to_string(options.input->size()) + " bytes)";
+}
+
 void check(int result, char const *what)
 {
     if (result != 0) {
@@ -162,7 +186,9 @@ run_result run_command(std::vector<std::string> words, run_options const &option
             end_input();
     }
     // A child that hangs is killed, so that a fault fails the test instead of stalling it.
-    auto const deadline = std::chrono::steady_clock::now() + options.time_limit;
+    auto const limit = options.time_limit.value_or(target_time_limit());
+    auto const started = std::chrono::steady_clock::now();
+    auto const deadline = started + limit;
     bool killed = false;
     run_result result{{}, {}, -1};
     std::array<char, 65536> buffer;
@@ -224,6 +250,11 @@ run_result run_command(std::vector<std::string> words, run_options const &option
         if (errno != EINTR)
             fail("waitpid");
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    note_run(words, result);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (result.hung)
+        ADD_FAILURE() << "hung: " << words_as_typed(words) << ", killed after " << limit.count() << " s (the limit"
+                      << (options.time_limit ? " of this run" : " of a " + target_runs_kind() + " run")
+                      << "), standard input " << input_as_given(options);
+    note_run(words, result, !options.time_limit);
     return result;
 }

@@ -17,9 +17,17 @@
 //                     buffering of its standard output, %s standing for the
 //                     mode (L or 0); "stdbuf -o%s" when none is given, and
 //                     none at all for Windows programs or musl's static ones
+//   --time-limit=S    how long a run may take, in seconds, before it counts
+//                     as hung: the limit of what runs the programs (qemu,
+//                     Wine; platforms/time-limits.cmake), the native one
+//                     when none is given
 //
 // The environment variable TEST_WRAPPER, when set, holds words put in front
-// of all of that (a memory checker, for instance).
+// of all of that (a memory checker, for instance), and the limit is then
+// that of a wrapped run. Where RUNNER_TIME_LOG names a file, each run of a
+// test that passed and took the limit of its target adds a line to it:
+// what ran it (native, qemu, wine, wrapped), its seconds, the test and the
+// program (tests/ci/time_limits.py reads it).
 #pragma once
 
 #include <chrono>
@@ -28,20 +36,21 @@
 #include <vector>
 
 struct run_options {
-    std::vector<std::string> args{};      // after the program's own name
-    std::vector<std::string> tracer{};    // words in front of everything else (a system call tracer)
-    std::optional<std::string> input{};   // bytes on standard input; none: standard input closed
-    std::string input_path{};             // standard input from this file instead
-    std::string directory{};              // working folder; empty: the caller's
-    std::string output_path{};            // standard output to this file instead of a pipe
-    bool append_output = false;           // added to the end of that file, which is not truncated
-    bool close_output = false;            // standard output closed
-    bool close_error = false;             // standard error closed
-    bool output_reader_gone = false;      // standard output a pipe whose reader has left
-    std::string output_buffering{};       // "L" (lines) or "0" (none): standard output so buffered, by stdbuf
-    bool nonblocking_input = false;       // standard input non-blocking and left open after the bytes,
-                                          // so that a read past them fails at once
-    std::chrono::seconds time_limit{120}; // then the child is killed as hung
+    std::vector<std::string> args{};    // after the program's own name
+    std::vector<std::string> tracer{};  // words in front of everything else (a system call tracer)
+    std::optional<std::string> input{}; // bytes on standard input; none: standard input closed
+    std::string input_path{};           // standard input from this file instead
+    std::string directory{};            // working folder; empty: the caller's
+    std::string output_path{};          // standard output to this file instead of a pipe
+    bool append_output = false;         // added to the end of that file, which is not truncated
+    bool close_output = false;          // standard output closed
+    bool close_error = false;           // standard error closed
+    bool output_reader_gone = false;    // standard output a pipe whose reader has left
+    std::string output_buffering{};     // "L" (lines) or "0" (none): standard output so buffered, by stdbuf
+    bool nonblocking_input = false;     // standard input non-blocking and left open after the bytes,
+                                        // so that a read past them fails at once
+    std::optional<std::chrono::seconds> time_limit{}; // then the child is killed as hung, a failure of
+                                                      // the test; none: the target's (target_time_limit)
 };
 
 // What a run keeps of each of its outputs: five times the most that any test
@@ -55,7 +64,13 @@ struct run_result {
     int status;           // exit status, or 128 plus the signal that ended the child
     bool hung = false;    // killed at the time limit
     bool runaway = false; // killed for writing more than kept_output_limit bytes on a stream
+    double seconds = 0;   // how long it ran
 };
+
+// How long a run of the programs under test may take, and what runs them:
+// "native", "qemu", "wine" or "wrapped" (TEST_WRAPPER).
+std::chrono::seconds target_time_limit();
+std::string const &target_runs_kind();
 
 // Runs the program built here as program, or its namesake under test, with
 // options.
@@ -64,7 +79,7 @@ run_result run(std::string const &program, run_options const &options = {});
 // Keeps a run of the running test, its words and how it ended; once the
 // test has failed, its last runs are shown on standard output (run_log.cpp,
 // set up by the runner's main with show_runs_of_failed_tests()).
-void note_run(std::vector<std::string> const &words, run_result const &result);
+void note_run(std::vector<std::string> const &words, run_result const &result, bool target_limit);
 void show_runs_of_failed_tests();
 
 // Says that the running test runs something again, and why: on standard

@@ -45,6 +45,9 @@ bool take_target_flags(int &argc, char **argv)
             options.c_library_release = *v;
         } else if (auto const v = value("wrapper")) {
             options.wrapper.push_back(*v);
+        } else if (auto const v = value("time-limit");
+                   v && !v->empty() && v->find_first_not_of("0123456789") == std::string::npos) {
+            options.time_limit = std::chrono::seconds(std::stoi(*v));
         } else if (auto const v = value("buffering")) {
             if (!buffering_given)
                 options.buffering.clear();
@@ -109,6 +112,22 @@ std::vector<std::string> command(std::string const &program, run_options const &
 
 bool testing_windows_programs() { return target().windows; }
 
+std::chrono::seconds target_time_limit()
+{
+    if (std::getenv("TEST_WRAPPER") != nullptr)
+        return std::chrono::seconds(WRAPPED_TIME_LIMIT);
+    return target().time_limit.value_or(std::chrono::seconds(NATIVE_TIME_LIMIT));
+}
+
+std::string const &target_runs_kind()
+{
+    static std::string const kind = std::getenv("TEST_WRAPPER") != nullptr ? "wrapped"
+                                    : target().windows                     ? "wine"
+                                    : !target().wrapper.empty()            ? "qemu"
+                                                                           : "native";
+    return kind;
+}
+
 std::string const &testing_c_library() { return target().c_library; }
 
 std::string const &testing_c_library_release()
@@ -135,7 +154,7 @@ int main(int argc, char **argv)
     if (!take_target_flags(argc, argv)) {
         std::fprintf(stderr,
                      "usage: %s [GoogleTest flags] [--programs=DIR] [--system=windows] [--c-library=NAME] "
-                     "[--c-library-release=FILE] [--wrapper=WORD]... [--buffering=WORD]...\n",
+                     "[--c-library-release=FILE] [--wrapper=WORD]... [--buffering=WORD]... [--time-limit=SECONDS]\n",
                      argv[0]);
         return 2;
     }

@@ -3,6 +3,8 @@
 // Inside the runner alone.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ struct target_options {
     std::string c_library_release = C_LIBRARY_RELEASE;    // the program that says its release
     std::vector<std::string> wrapper;                     // in front of each program
     std::vector<std::string> buffering{"stdbuf", "-o%s"}; // sets the buffering of standard output
+    std::optional<std::chrono::seconds> time_limit;       // none: the native one
 };
 
 // The flags that main took.

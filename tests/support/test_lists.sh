@@ -7,12 +7,13 @@
 gtest_names() { awk '/^[^ ]/ { suite = $1; next } /^  / { print suite $1 }'; }
 
 # The tests that a build registers with CTest, less or more by CTest's own
-# filters (-L, -LE, …): a line a test, its name (cut at its first blank:
-# CTest adds "  # GetParam() = …" to some) and its command's program.
+# filters (-L, -LE, …), as CTest's JSON lists them (--show-only=json-v1):
+# a line a test, its name (cut at its first blank: GoogleTest's discovery
+# adds "  # GetParam() = …" to some) and its command's program; fails
+# where CTest or the JSON does.
 registered_tests() {
-  ctest --test-dir "$1" -N -V "${@:2}" 2>/dev/null | awk '
-    /^[0-9]+: Test command: / { program = $4; next }
-    /^ *Test +#[0-9]+: / {
-      name = $0; sub(/^ *Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
-      print name, (program == "" ? "-" : program); program = "" }'
+  ctest --test-dir "$1" --show-only=json-v1 "${@:2}" | python3 -c '
+import json, sys
+for test in json.load(sys.stdin)["tests"]:
+    print(test["name"].split(" ")[0], (test.get("command") or ["-"])[0])'
 }
