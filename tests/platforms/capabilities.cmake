@@ -23,13 +23,16 @@
 #   native_speed: over 2 GiB through a pipe, read a byte at a time, takes a
 #     minute or more under emulation, for a count that the native build
 #     shows, under the sanitizers too.
+#   descriptor_limits: a program run with a limit on its process's
+#     descriptors (prlimit), which qemu and Wine, sharing the process, need
+#     descriptors of their own beyond; the native programs alone.
 
 # target_lacks(VAR SYSTEM C_LIBRARY BITS [CROSS]): VAR, what such programs
 # lack, or with CROSS, such programs of a cross target.
 function(target_lacks var system c_library bits)
   set(lacks)
   if(ARGV4 STREQUAL "CROSS")
-    list(APPEND lacks native_speed preloaded_libraries)
+    list(APPEND lacks native_speed preloaded_libraries descriptor_limits)
   endif()
   if(system STREQUAL "Windows")
     list(APPEND lacks fifos posix_file_tree permission_bits closable_standard_descriptors nonblocking_pipes mounts)

@@ -55,6 +55,7 @@ protected:
 
 // The folder's tests that need what some targets lack (tests/CMakeLists.txt).
 class filecopy_with_closable_standard_descriptors : public filecopy_folder {};
+class filecopy_with_descriptor_limits : public filecopy_folder {};
 class filecopy_with_fifos : public filecopy_folder {};
 class filecopy_with_nonblocking_pipes : public filecopy_folder {};
 class filecopy_with_permission_bits : public filecopy_folder {};

@@ -16,6 +16,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The copy holds no descriptor beyond the standard streams, the source and
+// the output: with five in all allowed to its process, it still copies.
+TEST_F(filecopy_with_descriptor_limits, copies_with_no_descriptor_to_spare)
+{
+    if (std::ranges::count(wrapper(), "valgrind") != 0)
+        GTEST_SKIP() << "valgrind, in the program's process, needs descriptors of its own";
+    auto const result =
+        run(FILECOPY,
+            {.args = {}, .tracer = {"prlimit", "--nofile=5:5"}, .input = "src out\n", .directory = folder.path()});
+    EXPECT_EQ(result.out, text(prompts + copied));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(read_file(at("out")) == source_bytes) << "out is not src";
+}
+
 // Standard streams closed at start: no file that the program opens takes
 // their place, so none receives its prompts or messages (coreutils
 // tests/cat/cat-distinct-err.sh, with the streams closed).
