@@ -184,18 +184,21 @@ fi
 # the lines and entries changed since are told against (the empty tree
 # where the history is shorter).
 if [ -n "$changes" ]; then
-  if ! git -C "$source_dir" rev-parse -q --verify HEAD >/dev/null 2>&1; then
-    echo "mutation_check: no git history in $source_dir: what changed cannot be told" >&2
+  if ! git -C "$source_dir" rev-parse -q --verify HEAD >/dev/null; then
+    echo "mutation_check: git tells no history in $source_dir: what changed cannot be told" >&2
     exit 2
   fi
   base=$(git -C "$source_dir" rev-parse -q --verify "HEAD~$changes^{commit}" 2>/dev/null) ||
-    base=$(git -C "$source_dir" hash-object -t tree /dev/null)
+    base=$(git -C "$source_dir" hash-object -t tree /dev/null) ||
+    { echo "mutation_check: git cannot tell the commit $changes back" >&2 && exit 2; }
   echo "mutation_check: changes since ${base:0:12} ($changes commits)"
 fi
 # The numbers of the lines of FILE (of the sources) that the window
 # changed, a number a line.
 changed_lines() {
-  git -C "$source_dir" diff -U0 "$base" -- "$1" | sed -nE 's/^@@ [^+]*\+([0-9]+)(,([0-9]+))? @@.*/\1 \3/p' |
+  local diff
+  diff=$(git -C "$source_dir" diff -U0 "$base" -- "$1") || return 1
+  sed -nE 's/^@@ [^+]*\+([0-9]+)(,([0-9]+))? @@.*/\1 \3/p' <<<"$diff" |
     while read -r start length; do
       for ((k = start; k < start + ${length:-1}; k++)); do echo "$k"; done
     done
@@ -230,7 +233,12 @@ if [ -n "$generated" ]; then
   if [ "$generated" != all ]; then
     # The sample: the generated faults in the order of a checksum of the
     # commit and their description, the first N, listed ones among them.
-    commit=$(git -C "$source_dir" rev-parse HEAD 2>/dev/null || echo "no commit")
+    # (Sources without a repository, unpacked from a tarball, sample alike.)
+    commit="no commit"
+    if [ -e "$source_dir/.git" ]; then
+      commit=$(git -C "$source_dir" rev-parse HEAD) ||
+        { echo "mutation_check: git cannot tell the commit that draws the sample" >&2 && exit 2; }
+    fi
     mapfile -t order < <(for ((i = 0; i < ${#faults[@]}; i += 5)); do
       echo "$(printf '%s %s' "$commit" "${faults[i + 3]}" | cksum | cut -d ' ' -f 1) $i"
     done | sort -n | head -n "$generated" | cut -d ' ' -f 2)
@@ -252,7 +260,8 @@ if [ -n "$generated" ]; then
       touched_generated=0
       for ((i = 0; i < ${#faults[@]}; i += 5)); do
         file=${faults[i]%:*} number=${faults[i]##*:}
-        [ -n "${changed_in[$file]+set}" ] || changed_in[$file]=$(changed_lines "$file")
+        [ -n "${changed_in[$file]+set}" ] || changed_in[$file]=$(changed_lines "$file") ||
+          { echo "mutation_check: git cannot tell what changed in $file" >&2 && exit 2; }
         if [ -z "${in_order[$i]-}" ] && { grep -qxF -- "$number" <<<"${changed_in[$file]}" ||
              { [ -n "$changed_keys" ] && [ -n "$(listed_entry_of "$i")" ] &&
                grep -qF -- "$(printf '%q ' "${faults[i + 1]}")" <<<"$changed_keys"; }; }; then
