@@ -4,8 +4,9 @@
 # every variation that it can run here: the second build in another path
 # and another directory order (disorderfs), at another time (faketime), in
 # another time zone, locale, home, kernel name and execution path, umask,
-# domain and host name (a namespace), on another number of CPUs, with ASLR
-# on. The variation of the user is left out: reprotest runs it through
+# domain and host name (a namespace, made with sudo as root where a user
+# can make none), on another number of CPUs, with ASLR on. The variation of
+# the user is left out: reprotest runs it through
 # "sudo -h localhost", which sudo 1.9 refuses ("a remote host may only be
 # specified when listing privileges").
 #
@@ -26,6 +27,19 @@ variations=+all,-user_group
 # reprotest varies the number of CPUs from the control build's, one by
 # default.
 [ "$cpus" -gt 1 ] || variations=$variations,-num_cpus
+# The domain and host name are varied in a namespace of their own: one that
+# a user makes (unshare -r), or that root makes through sudo where no user
+# may (in a chroot, say). Where neither can be made, they are not varied,
+# and it says so; where every test must run, it fails.
+if ! unshare -r --uts true 2>/dev/null; then
+  if [ "$(id -u)" = 0 ] && command -v sudo >/dev/null && sudo unshare --uts true; then
+    variations=$variations,domain_host.use_sudo=1
+  else
+    echo "reproducibility_check: the domain and host name are not varied: unshare cannot make a namespace here"
+    [ -z "${REQUIRE_ALL_TESTS:-}" ] || exit 1
+    variations=$variations,-domain_host
+  fi
+fi
 
 case ${1:-} in
 deb)

@@ -144,6 +144,11 @@ run_result run_command(std::vector<std::string> words, run_options const &option
         check(posix_spawn_file_actions_adddup2(actions, error.write_end, 2), "adddup2");
     if (!options.directory.empty())
         check(posix_spawn_file_actions_addchdir_np(actions, options.directory.c_str()), "addchdir");
+    // The child gets the standard streams alone: a descriptor that the test
+    // program inherited from what started it (CTest, a CI's shell) is
+    // closed, so that each run starts with descriptor 3 free, as a user's
+    // would.
+    check(posix_spawn_file_actions_addclosefrom_np(actions, 3), "addclosefrom");
 
     // The child gets the default action for SIGPIPE and no blocked signals.
     sigset_t signals;
