@@ -152,8 +152,14 @@ TEST(charecho, a_copy_that_never_ends_is_reported_as_hung)
     for (auto const &word : command(CHARECHO, options))
         typed += (typed.empty() ? "" : " ") + word;
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_EQ(std::string(failures.GetTestPartResult(0).message()),
-              "Failed\nhung: " + typed + ", killed after 1 s (the limit of this run), standard input from /dev/zero");
+    // The failure's own line, without GoogleTest's "Failed" above it and the
+    // line end that some of its releases add.
+    std::string message = failures.GetTestPartResult(0).message();
+    if (message.starts_with("Failed\n"))
+        message.erase(0, 7);
+    if (message.ends_with("\n"))
+        message.pop_back();
+    EXPECT_EQ(message, "hung: " + typed + ", killed after 1 s (the limit of this run), standard input from /dev/zero");
 }
 
 } // namespace
