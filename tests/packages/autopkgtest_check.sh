@@ -23,4 +23,8 @@ fi
 config=$(mktemp)
 trap 'apt-get remove -y -qq consoleprograms >/dev/null 2>&1 || true; rm -f "$config"' EXIT
 echo 'DPkg::Lock::Timeout "1200";' >"$config"
-APT_CONFIG=$config autopkgtest "$(echo "$deb_dir"/consoleprograms_*.changes)" -- null
+# The package's tests run as Debian runs them, none of this run's settings
+# theirs: a test that cannot apply there skips itself, whatever CI requires
+# of its own tests, and their runs and retries are not CI's.
+env -u REQUIRE_ALL_TESTS -u RUNNER_TIME_LOG -u RUNNER_RETRY_LOG APT_CONFIG="$config" \
+  autopkgtest "$(echo "$deb_dir"/consoleprograms_*.changes)" -- null
