@@ -7,7 +7,7 @@
 # those that the CMake files declare (so that one left out for want of a
 # package, MPFR say, still counts).
 # The README's own lines, and every line of the shell blocks of the rest,
-# are run as written by tests/fresh_machine.sh; this catches a name that a
+# are run as written by tests/ci/fresh_machine.sh; this catches a name that a
 # later change left behind, wherever it is shown. A command shown in a line
 # of text (`cmake --workflow --preset coverage`, `tests/x.sh build`) must
 # also stand as a line of a shell block, where that run finds it.

@@ -28,13 +28,13 @@
 # cores (the docs, which run every workflow and the full check against
 # MPFR, about an hour and a half).
 #
-#   tests/fresh_machine.sh [bookworm] [trixie] [readme] [ci] [docs]
+#   tests/ci/fresh_machine.sh [bookworm] [trixie] [readme] [ci] [docs]
 #
 # With a release, only that release; with readme, ci or docs, only that
 # system (readme and ci where none is named).
 set -uo pipefail
 
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 releases='' parts=''
 for word; do
   case $word in
@@ -176,7 +176,7 @@ apt-get build-dep -y ./ >/dev/null && dpkg-buildpackage -us -uc -b >/dev/null &&
       n=$((n + 1))
       if grep -qxF -- "$line" <<<"$seen"; then
         printf '%-40s %s\n' "docs_$n" "ran above: $line"
-      elif [[ $line == tests/fresh_machine.sh* ]]; then
+      elif [[ $line == tests/ci/fresh_machine.sh* ]]; then
         printf '%-40s %s\n' "docs_$n" "not run: this script, run from the host as root: $line"
       else
         echo "docs_$n: $line"
