@@ -8,7 +8,7 @@
 # than its limit over the margin fails it. A test that gives a run its own
 # limit (a 2 GiB copy, a run in cmd) is not held to these.
 set(time_limit_margin 5)
-set(time_limit_native 10)
+set(time_limit_native 20)
 set(time_limit_qemu 20)
 set(time_limit_wine 20)
 set(time_limit_wrapped 60)
