@@ -18,8 +18,12 @@ if dpkg-query -W -f='${Status}' consoleprograms 2>/dev/null | grep -q "install o
   echo "autopkgtest_check: consoleprograms is installed here already, and would be replaced" >&2
   exit 1
 fi
-# apt waits for another's install to end (CI installs the cross compilers
-# meanwhile) rather than failing at once on its lock.
+# It waits for CI's own installs, which hold this lock (.ci/run), and apt
+# for any other's, rather than failing at once on its lock: dpkg refuses to
+# install in the midst of another's install.
+mkdir -p /run/lock
+exec 9>/run/lock/consoleprograms-apt.lock
+flock -w 1200 9 || { echo "autopkgtest_check: another install held the lock for 20 minutes" >&2; exit 1; }
 config=$(mktemp)
 trap 'apt-get remove -y -qq consoleprograms >/dev/null 2>&1 || true; rm -f "$config"' EXIT
 echo 'DPkg::Lock::Timeout "1200";' >"$config"
