@@ -694,13 +694,19 @@ planted_again() {
     head -n 1
 }
 
-# Dates a planted file a second after the newest file of its group's build,
-# so that the build compiles it again whatever the clock did meanwhile: a
-# file dated no later than its object would run the tests against the
-# programs of the fault before, or of none.
+# Dates a planted file, or one put back, a second after the newest file of
+# every tree of its group, so that each tree compiles it again whatever the
+# clock did meanwhile: a file dated no later than its object in one tree
+# would run that tree's tests against the programs of the fault before. (The
+# trees share the group's copy: dated after the newest of the tree that was
+# built last alone, a file put back could be older than the object that
+# another tree made of the fault before.)
 newer_than_the_build() {
-  local newest
-  newest=$(find "$dir/$tree" -type f -printf '%T@\n' | sort -n | tail -n 1)
+  local newest trees=() each
+  for each in $(trees_of "$group"); do
+    [ -d "$dir/$each" ] && trees+=("$dir/$each")
+  done
+  newest=$(find "${trees[@]}" -type f -printf '%T@\n' | sort -n | tail -n 1)
   touch -d "@$(awk -v t="$newest" 'BEGIN { printf "%.9f", t + 1 }')" "$1"
 }
 
