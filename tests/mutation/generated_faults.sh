@@ -127,8 +127,13 @@ sources_of_program() {
 registered_test_programs() {
   local group=$1 labels=(-LE "^($(runner_targets "$build_dir" | paste -sd '|'))\$")
   [ "$group" = native ] || labels=(-L "^$group\$")
-  registered_tests "$build_dir" "${labels[@]}" | awk -v dir="$tests_dir/" '
-    index($2, dir) == 1 && substr($2, length(dir) + 1) ~ /^[a-z0-9_]+$/ { print substr($2, length(dir) + 1) }' | sort -u |
+  # Of the test programs that the tests run (TEST_PROGRAMS_OF's, for the
+  # process tests) or of the build's own (its unit tests, always built
+  # there).
+  registered_tests "$build_dir" "${labels[@]}" | awk -v dir="$tests_dir/" -v own="$build_dir/tests/" '
+    { for (i = 0; i < 2; i++) { d = i ? own : dir
+        if (index($2, d) == 1 && substr($2, length(d) + 1) ~ /^[a-z0-9_]+$/) { print substr($2, length(d) + 1); break } } }' |
+    sort -u |
     while read -r test; do
       grep -q '/libgtest\.a$' <<<"${test_program_query[$test]-}" && echo "$test"
     done
