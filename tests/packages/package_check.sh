@@ -29,7 +29,11 @@ else
   # The same files in both, but for the archive's top.
   deb_files=$(cd deb/usr && find . -type f | sort)
   tgz_files=$(cd tgz && find . -type f ! -path ./README.md ! -path ./LICENSE | sort)
-  [ "$deb_files" = "$tgz_files" ] || fail "the .deb's files under /usr are not the .tar.gz's: $deb_files"
+  echo "$deb_files" >deb.files
+  echo "$tgz_files" >tgz.files
+  [ "$deb_files" = "$tgz_files" ] ||
+    fail "the .deb's files under /usr are not the .tar.gz's (< only in the .deb, > only in the .tar.gz):
+$(diff deb.files tgz.files | grep '^[<>]')"
   roots="deb/usr tgz"
 fi
 
