@@ -29,9 +29,9 @@
 # equivalent of the program, where tests/mutation/equivalent_faults.sh says why no
 # input can tell it apart; one that it lists for its cost must be caught
 # (by a count); one that does not build, or builds only with a warning of
-# undefined behaviour, in the Release build or the Debug one of any group
-# that it comes to, is counted as not built (a fault that one of them builds
-# is planted in it, and judged there). The list itself is checked
+# undefined behaviour, in any tree (Release, Debug, natively sanitize) of
+# any group that it comes to, is counted as not built (a fault that one of
+# them builds is planted in it, and judged there). The list itself is checked
 # in every run that is not --only: an entry that names a line standing
 # twice without its number, or that a build which compiles its file no
 # longer generates, fails it, as two entries whose faults build the same
