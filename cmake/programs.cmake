@@ -54,21 +54,47 @@ function(write_program_list)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/programs CONTENT "${lines}\n" @ONLY)
 endfunction()
 
-# program_sources(VAR): the C++ sources that the programs are built from,
-# those of the project's libraries that they link included, as absolute
-# paths: what the checks of the programs' code read.
-function(program_sources var)
-  project_programs(pending)
+# linked_targets(VAR TARGET...): the targets and every library of the
+# project that they link, directly or through another, as this build links
+# them ($<$<BOOL:WIN32>:name> is name or nothing); imported libraries (such
+# as GoogleTest's) are named but not followed, interface ones neither.
+function(linked_targets var)
+  set(pending ${ARGN})
   set(seen)
-  set(sources)
   while(pending)
     list(POP_FRONT pending target)
+    if(target MATCHES "^\\$<\\$<BOOL:(.*)>:(.*)>$")
+      if(NOT CMAKE_MATCH_1)
+        continue()
+      endif()
+      set(target ${CMAKE_MATCH_2})
+    endif()
     if(target IN_LIST seen OR NOT TARGET ${target})
       continue()
     endif()
     list(APPEND seen ${target})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UNKNOWN_LIBRARY")
+    get_target_property(imported ${target} IMPORTED)
+    if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(libraries ${target} LINK_LIBRARIES)
+      if(libraries)
+        list(APPEND pending ${libraries})
+      endif()
+    endif()
+  endwhile()
+  set(${var} ${seen} PARENT_SCOPE)
+endfunction()
+
+# cpp_sources_of(VAR TARGET...): the C++ sources that the targets are built
+# from, those of the project's libraries that they link included, as
+# absolute paths.
+function(cpp_sources_of var)
+  linked_targets(targets ${ARGN})
+  set(sources)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(imported OR type STREQUAL "INTERFACE_LIBRARY")
       continue()
     endif()
     get_target_property(folder ${target} SOURCE_DIR)
@@ -79,17 +105,54 @@ function(program_sources var)
         list(APPEND sources ${source})
       endif()
     endforeach()
-    get_target_property(libraries ${target} LINK_LIBRARIES)
-    foreach(library IN LISTS libraries)
-      # $<$<BOOL:WIN32>:name>, as the build sees it, is name or nothing.
-      if(library MATCHES "^\\$<\\$<BOOL:(.*)>:(.*)>$")
-        if(NOT CMAKE_MATCH_1)
-          continue()
-        endif()
-        set(library ${CMAKE_MATCH_2})
-      endif()
-      list(APPEND pending ${library})
-    endforeach()
-  endwhile()
+  endforeach()
   set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# program_sources(VAR): the C++ sources that the programs are built from,
+# as absolute paths: what the checks of the programs' code read.
+function(program_sources var)
+  project_programs(programs)
+  cpp_sources_of(sources ${programs})
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# json_strings(VAR ITEM...): the items as a JSON array of strings. An item
+# with a control character in it (a path with a newline) is refused, not
+# written wrong.
+function(json_strings var)
+  set(json "[]")
+  set(index 0)
+  foreach(item IN LISTS ARGN)
+    if(item MATCHES "[\n\r\t]")
+      message(FATAL_ERROR "json_strings: a control character in: ${item}")
+    endif()
+    string(REPLACE "\\" "\\\\" item "${item}")
+    string(REPLACE "\"" "\\\"" item "${item}")
+    string(JSON json SET "${json}" ${index} "\"${item}\"")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${var} "${json}" PARENT_SCOPE)
+endfunction()
+
+# write_program_sources(): what each program is built from here, into the
+# file "program_sources.json" of the build tree ({"NAME": [SOURCE...]}),
+# for the mutation check.
+function(write_program_sources)
+  project_programs(programs)
+  set(json "{}")
+  foreach(program IN LISTS programs)
+    cpp_sources_of(sources ${program})
+    json_strings(array ${sources})
+    string(JSON json SET "${json}" ${program} "${array}")
+  endforeach()
+  write_record(${PROJECT_BINARY_DIR}/program_sources.json "${json}")
+endfunction()
+
+# write_record(FILE TEXT): TEXT and a newline into FILE, touched only when
+# it changes.
+function(write_record file text)
+  file(WRITE ${file}.new "${text}\n")
+  file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
+  file(REMOVE ${file}.new)
 endfunction()
