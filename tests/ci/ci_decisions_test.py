@@ -1,11 +1,12 @@
 """What CI's Python machinery decides, as tables: the JUnit reader, the
-load check's verdicts and the check of the time limits."""
+matrix, the load check's verdicts and the check of the time limits."""
 
 import sys
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import ci_matrix  # noqa: E402
 import junit  # noqa: E402
 import load_check  # noqa: E402
 import time_limits  # noqa: E402
@@ -48,6 +49,59 @@ class junit_reader(unittest.TestCase):
         for text, cause in rows:
             with self.subTest(text=text), self.assertRaisesRegex(ValueError, cause):
                 junit.cases(text)
+
+
+class matrix(unittest.TestCase):
+    def test_a_test_s_row_is_the_target_its_name_begins_with(self):
+        rows = [
+            ('a.b', 'native', []),
+            ('win64.a.b', 'win64', ['win64', 'win64-ucrt']),
+            ('win64-ucrt.a.b', 'win64-ucrt', ['win64', 'win64-ucrt']),
+            ('win64x.a', 'native', ['win64']),
+            ('musl', 'native', ['musl']),
+        ]
+        for name, row, targets in rows:
+            with self.subTest(name=name):
+                self.assertEqual(ci_matrix.row_of(name, 'native', targets), row)
+
+    def test_a_capability_is_the_word_after_with(self):
+        rows = [('filecopy_with_fifos.copies', 'fifos'), ('a_with_b/c.d', 'b'), ('filecopy.x_with_y', ''),
+                ('win64.filecopy_with_mounts.x', '')]
+        for name, word in rows:
+            with self.subTest(name=name):
+                self.assertEqual(ci_matrix.capability_of(name), word)
+
+    def test_a_row_accounts_for_every_test_it_registers(self):
+        ran = [('native', 'a', 'run', 1.4), ('native', 'b', 'fail', 0.2), ('musl', 'musl.a', 'run', 2.0)]
+        expected = [('native', 'a'), ('native', 'b'), ('native', 'c'), ('native', 'd'), ('musl', 'musl.a')]
+        accounted = [('native', 'c', 'lacks fifos'), ('native', 'a', 'lacks mounts'), ('musl', 'c', 'x')]
+        rows = [
+            # (row, its line, its lines of why, its problems)
+            ('native', 'native: 1 passed, 1 failed, 1 not applicable, 2 s', ['  not applicable: c lacks fifos'],
+             ['failed: b (fail)', 'neither ran nor is accounted for: d']),
+            ('musl', 'musl: 1 passed, 0 failed, 1 not applicable, 2 s', ['  not applicable: c x'], []),
+            ('i386', 'i386: 0 passed, 0 failed, 0 not applicable, 0 s', [], ['ran no test']),
+        ]
+        for row, line, why, problems in rows:
+            with self.subTest(row=row):
+                self.assertEqual(ci_matrix.summary(row, ran, expected, accounted), (line, why, problems))
+
+    def test_ci_leaves_out_what_it_names_whole(self):
+        expected = [('i386', 'i386.a.b'), ('i386', 'i386.a.bc'), ('native', 'i386.a.b')]
+        self.assertEqual(ci_matrix.not_run_by_ci(expected, [('i386', r'i386\.a\.b', 'why')]),
+                         [('i386', 'i386.a.b', 'not run by CI: why')])
+
+    def test_a_run_is_named_whole(self):
+        self.assertEqual(ci_matrix.parse_run('native=build=build/j.xml=default'),
+                         ci_matrix.Run('native', 'build', 'build/j.xml', 'default'))
+        self.assertEqual(ci_matrix.parse_run('native=build-ci=j.xml').preset, '')
+        for word in ('native=build', 'native==j.xml', 'a=b=c=d=e'):
+            with self.subTest(word=word), self.assertRaises(ci_matrix.MatrixError):
+                ci_matrix.parse_run(word)
+
+    def test_googletest_s_listing_gives_full_names(self):
+        listing = 'a.\n  b\n  c  # GetParam() = 1\nd/e.\n  f/0  # GetParam() = x\n'
+        self.assertEqual(ci_matrix.gtest_names(listing), ['a.b', 'a.c', 'd/e.f/0'])
 
 
 class load_check_verdicts(unittest.TestCase):

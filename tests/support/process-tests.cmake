@@ -103,7 +103,7 @@ endfunction()
 # not_applicable(TEST_PROGRAM TARGET REASON): a test program that does not
 # run for a target (native for the build's own programs), and why: a line
 # of tests/not_applicable in the build, which CI's matrix shows
-# (tests/ci/ci_matrix.sh).
+# (tests/ci/ci_matrix.py).
 set(not_applicable_file ${CMAKE_CURRENT_BINARY_DIR}/not_applicable)
 file(WRITE ${not_applicable_file} "")
 function(not_applicable program target reason)

@@ -65,6 +65,12 @@ def not_registered(build, target):
     return _read(f'{build}/tests/not_registered_{target}').strip('\n')
 
 
+def not_applicable(build):
+    """The test programs that do not run for a target: "TARGET
+    TEST_PROGRAM why" lines."""
+    return _lines(f'{build}/tests/not_applicable')
+
+
 def program_sources(build):
     """What each program is built from in this tree: {NAME: [PATH...]}."""
     return _json(f'{build}/program_sources.json')
