@@ -183,7 +183,7 @@ apt-get build-dep -y ./ >/dev/null && dpkg-buildpackage -us -uc -b >/dev/null &&
         step "docs_$n" in_system "$system" "$line"
       fi
       seen+=$line$'\n'
-    done < <("$source_dir/tests/docs/docs_commands_check.sh" --lines "$source_dir" "$source_dir"/docs/*.md "$source_dir/CONTRIBUTING.md")
+    done < <("$source_dir/tests/docs/docs_commands_check.py" --lines "$source_dir" "$source_dir"/docs/*.md "$source_dir/CONTRIBUTING.md")
   fi
 done
 

@@ -17,7 +17,7 @@ status=0
 # expect_failure WHAT EXPECTED_LINE: the check of the copy fails with that
 # line among what it says.
 expect_failure() {
-  (cd "$work/copy" && "$source_dir/tests/docs/docs_check.sh" . "$programs_file" charcopy/*.cpp formattour/*.cpp \
+  (cd "$work/copy" && "$source_dir/tests/docs/docs_check.py" . "$programs_file" charcopy/*.cpp formattour/*.cpp \
     numberreport/*.cpp) >"$work/said" 2>&1 && { echo "docs_check_catches: $1 passed the check"; status=1; return; }
   grep -qxF -- "$2" "$work/said" ||
     { echo "docs_check_catches: $1 failed without saying: $2"; cat "$work/said"; status=1; }
