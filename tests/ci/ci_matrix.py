@@ -24,6 +24,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 from typing import NamedTuple
 
@@ -115,8 +116,11 @@ def tests_of(program, gtest_filter):
 def preset_selects(preset):
     """The names of the tests that a test preset selects, as CTest lists
     them."""
-    run = subprocess.run(['ctest', '--preset', preset, '--show-only=json-v1'], capture_output=True, text=True,
-                         check=False)
+    # With a JUnit file of its own: the preset's, which the matrix reads,
+    # would be written anew.
+    with tempfile.TemporaryDirectory() as folder:
+        run = subprocess.run(['ctest', '--preset', preset, '--show-only=json-v1', '--output-junit',
+                              f'{folder}/listed.xml'], capture_output=True, text=True, check=False)
     if run.returncode != 0:
         raise MatrixError(f'ctest cannot list the tests of the preset {preset}: {run.stderr.strip()}')
     try:
@@ -155,8 +159,13 @@ class Matrix:
         of it is accounted for without running: the tests that lack a
         capability, and the test programs that do not run for a row
         (listed from whichever build of the runs has them)."""
-        tests_dir = records.test_programs_dir(build) + '/'
-        registered = [(row_of(name, own, targets), name, program if program.startswith(tests_dir) else None)
+        tests_dir = records.test_programs_dir(build)
+        # The GoogleTest programs among them: each of the others is the one
+        # test that it is registered as.
+        googletest = {name for name, what in records.test_programs(tests_dir.removesuffix('/tests')).items()
+                      if what['googletest']}
+        registered = [(row_of(name, own, targets), name,
+                       program if program.startswith(tests_dir + '/') and Path(program).name in googletest else None)
                       for name, program in records.registered_tests(build)]
         self.expected += [(row, name) for row, name, _ in registered]
         for target, program in sorted({(row, program) for row, _, program in registered if program}):

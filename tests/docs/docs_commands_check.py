@@ -8,7 +8,7 @@ build/tests/, build/bench/) among those that the CMake files declare (so
 that one left out for want of a package, MPFR say, still counts).
 
 The README's own lines, and every line of the shell blocks of the rest,
-are run as written by tests/ci/fresh_machine.sh; this catches a name that
+are run as written by tests/ci/fresh_machine.py; this catches a name that
 a later change left behind, wherever it is shown. A command shown in a
 line of text (`cmake --workflow --preset coverage`, `tests/x.sh build`)
 must also stand as a line of a shell block, where that run finds it.
@@ -17,7 +17,7 @@ must also stand as a line of a shell block, where that run finds it.
     docs_commands_check.py --lines SOURCE_DIR DOC...
 
 With --lines, it prints the lines of the documents' shell blocks alone,
-each without its comment: the commands that fresh_machine.sh runs.
+each without its comment: the commands that fresh_machine.py runs.
 """
 
 import json
