@@ -6,7 +6,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'support'))
 import ci_matrix  # noqa: E402
+import googletest  # noqa: E402
 import junit  # noqa: E402
 import load_check  # noqa: E402
 import time_limits  # noqa: E402
@@ -100,8 +102,12 @@ class matrix(unittest.TestCase):
                 ci_matrix.parse_run(word)
 
     def test_googletest_s_listing_gives_full_names(self):
-        listing = 'a.\n  b\n  c  # GetParam() = 1\nd/e.\n  f/0  # GetParam() = x\n'
-        self.assertEqual(ci_matrix.gtest_names(listing), ['a.b', 'a.c', 'd/e.f/0'])
+        listing = ('{"tests": 9, "testsuites": [{"name": "a", "testsuite": [{"name": "b"}, {"name": "c"}]}, '
+                   '{"name": "d/e", "testsuite": [{"name": "f/0"}]}, {"name": "g", "testsuite": []}]}')
+        self.assertEqual(googletest.names_in(listing), ['a.b', 'a.c', 'd/e.f/0'])
+        for text in ('', '{"testsuites": [{"name": "a"}]}', '[]'):
+            with self.subTest(text=text), self.assertRaises(googletest.ListingError):
+                googletest.names_in(text)
 
 
 class load_check_verdicts(unittest.TestCase):

@@ -30,6 +30,7 @@ from typing import NamedTuple
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / 'support'))
+import googletest  # noqa: E402
 import junit  # noqa: E402
 import records  # noqa: E402
 
@@ -93,24 +94,12 @@ def not_run_by_ci(expected, not_run):
             for row, name in expected if row == want and re.fullmatch(regex, name)]
 
 
-def gtest_names(listing):
-    """The full names of the tests that --gtest_list_tests prints."""
-    names, suite = [], ''
-    for line in listing.split('\n'):
-        if line and not line.startswith(' '):
-            suite = line.split()[0]
-        elif line.startswith('  '):
-            names.append(suite + line.split()[0])
-    return names
-
-
 def tests_of(program, gtest_filter):
     """The tests of a GoogleTest program that a filter selects."""
-    run = subprocess.run([program, '--gtest_list_tests', f'--gtest_filter={gtest_filter}'],
-                         capture_output=True, text=True, check=False)
-    if run.returncode != 0:
-        raise MatrixError(f'{program} cannot list its tests: {run.stderr.strip()}')
-    return gtest_names(run.stdout)
+    try:
+        return googletest.listed_tests([program, f'--gtest_filter={gtest_filter}'])
+    except googletest.ListingError as error:
+        raise MatrixError(str(error)) from None
 
 
 def preset_selects(preset):

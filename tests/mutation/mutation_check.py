@@ -36,6 +36,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / 'support'))
 import mutant_lists  # noqa: E402
+import googletest  # noqa: E402
 import records  # noqa: E402
 import selection  # noqa: E402
 import verdicts as v  # noqa: E402
@@ -83,17 +84,6 @@ def split_word(word):
 def failed_in(text):
     """The tests that a run's output names as failed."""
     return set(re.findall(r'^\[  FAILED  \] ([^ ,]*\.[^ ,]*)', text, re.M))
-
-
-def gtest_names(listing):
-    """The full names of the tests that --gtest_list_tests prints."""
-    names, suite = [], ''
-    for line in listing.split('\n'):
-        if line and not line.startswith(' '):
-            suite = line.split()[0]
-        elif line.startswith('  '):
-            names.append(suite + line.split()[0])
-    return names
 
 
 class Build:
@@ -336,6 +326,14 @@ class Group:
             return str(self.dir / tree.name / 'tests' / program)
         return f'{self.check.build.tests_dir}/{program}'
 
+    def test_command(self, tree, word):
+        """The command that runs a word's tests against the tree's programs:
+        its test program, its filter (less the suites that the group's
+        target lacks, as the build registers them) and the runner's flags."""
+        group, program, test_filter = split_word(word)
+        test_filter += records.not_registered(self.check.build.dir, group)
+        return [self.test_path(tree, program), f'--gtest_filter={test_filter}', *self.runner_flags(tree)]
+
     def run_tests(self, tree, words, *extra, log=None):
         """Runs the tests of a selection, with more GoogleTest flags;
         whether all passed (it stops at the first that fails, with
@@ -344,11 +342,7 @@ class Group:
         log = log or self.log
         Path(log).write_bytes(b'')
         for word in words:
-            group, program, test_filter = split_word(word)
-            test_filter += records.not_registered(self.check.build.dir, group)
-            command = [self.test_path(tree, program), f'--gtest_filter={test_filter}', '--gtest_brief=1',
-                       *extra, *self.runner_flags(tree)]
-            if not run_logged(command, log, append=True):
+            if not run_logged([*self.test_command(tree, word), '--gtest_brief=1', *extra], log, append=True):
                 passed = False
                 if '--gtest_fail_fast' in extra:
                     break
@@ -394,12 +388,14 @@ class Group:
             return False
         tree.unchanged.update(self.checksums(tree, words))
         for word in new:
-            listing = self.check.work / f'{self.name}.list'
-            if not self.run_tests(tree, [word], '--gtest_list_tests', log=listing) or not re.search(
-                    r'^  ', listing.read_text(errors='replace'), re.M):
+            try:
+                names = set(googletest.listed_tests(self.test_command(tree, word), log=self.log))
+            except googletest.ListingError as error:
+                say(f'{error}: {word}')
+                return False
+            if not names:
                 say(f'its tests select none: {word}')
                 return False
-            names = set(gtest_names(listing.read_text(errors='replace')))
             start = time.monotonic()
             if not self.run_tests(tree, [word]):
                 say(self.log.read_text(errors='replace'))
