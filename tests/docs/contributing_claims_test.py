@@ -5,19 +5,16 @@ which must fail saying what the guide says it says.
     contributing_claims_test.py SOURCE_DIR BUILD_DIR
 """
 
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / 'support'))
+import sources  # noqa: E402
+
 SOURCE, BUILD = Path(), Path()
-
-
-def copy_of_the_sources(into):
-    shutil.copytree(SOURCE, into, symlinks=True, ignore=lambda folder, names: [
-        n for n in names if Path(folder) == SOURCE and (n.startswith('build') or n == '.git')])
 
 
 def edit(path, old, new):
@@ -71,7 +68,7 @@ class an_omission_fails_as_contributing_says(unittest.TestCase):
         for omission, make, check, said in rows:
             with self.subTest(omission=omission), tempfile.TemporaryDirectory() as folder:
                 copy = Path(folder) / 'src'
-                copy_of_the_sources(copy)
+                sources.copy_of_the_sources(SOURCE, copy)
                 make(copy)
                 run = subprocess.run(check(copy), capture_output=True, text=True, cwd=copy, check=False)
                 self.assertNotEqual(run.returncode, 0, f'{omission}: the check passed:\n{run.stdout}{run.stderr}')

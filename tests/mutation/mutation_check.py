@@ -39,6 +39,7 @@ import mutant_lists  # noqa: E402
 import googletest  # noqa: E402
 import records  # noqa: E402
 import selection  # noqa: E402
+import sources  # noqa: E402
 import verdicts as v  # noqa: E402
 from mutants import mutants_of_source  # noqa: E402
 
@@ -307,8 +308,7 @@ class Group:
         built in TREE; the Wine session of a Windows group started."""
         source = self.dir / 'src'
         if not source.is_dir():
-            shutil.copytree(SOURCE_DIR, source, symlinks=True, ignore=lambda folder, names: [
-                n for n in names if Path(folder) == SOURCE_DIR and (n.startswith('build') or n == '.git')])
+            sources.copy_of_the_sources(SOURCE_DIR, source)
         flags = ['-DBUILD_TESTING=ON'] if self.name == 'native' else [
             f'-DCMAKE_TOOLCHAIN_FILE={source}/cmake/toolchains/{self.name}.cmake']
         preset = 'default' if tree.name == 'build' else tree.name
