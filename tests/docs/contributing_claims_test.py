@@ -64,6 +64,11 @@ class an_omission_fails_as_contributing_says(unittest.TestCase):
              lambda c: edit(c / 'tests/mutation/hand_written_mutants', 'formattour_test=', 'lost_output_test='),
              lambda c: [sys.executable, str(c / 'tests/mutation/mutation_check.py'), '--list', str(BUILD)],
              'mutation_check: no mutant is planted for the tests of formattour (formattour_test)'),
+            ('a line of the programs changed under its mutant',
+             lambda c: edit(c / 'charcopy/charecho.cpp', 'errno != EBADF', 'EBADF != errno'),
+             lambda c: [sys.executable, str(c / 'tests/mutation/mutation_check.py'), '--list', str(BUILD)],
+             'NOT PLANTED  charecho fails where it wrote nothing into a closed output: the line is in '
+             'charcopy/charecho.cpp 0 times, not once:'),
         ]
         for omission, make, check, said in rows:
             with self.subTest(omission=omission), tempfile.TemporaryDirectory() as folder:

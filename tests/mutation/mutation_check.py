@@ -722,6 +722,21 @@ class Check:
         return ok
 
 
+def misplaced(mutants):
+    """The mutants written by hand whose line does not stand once in its
+    file, each with how often it stands there."""
+    found = []
+    for mutant in mutants:
+        path = SOURCE_DIR / mutant.source
+        if mutant.number is None:
+            count = path.read_text(encoding='utf-8', errors='surrogateescape').split('\n').count(mutant.line) \
+                if path.is_file() else 0
+            if count != 1:
+                found.append(f'{mutant.description}: the line is in {mutant.source} {count} times, not once: '
+                             f'{mutant.line}')
+    return found
+
+
 def arguments(argv):
     parser = argparse.ArgumentParser(prog='mutation_check.py')
     parser.add_argument('--only', action='append', default=[])
@@ -747,7 +762,11 @@ def main(argv):
         if args.list:
             for why, mutant in zip(check.why, check.mutants):
                 say(f'{why}: {mutant.description}')
-            return 0
+            # What planting would refuse, said now.
+            refused = misplaced(check.mutants)
+            for line in refused:
+                say(f'NOT PLANTED  {line}')
+            return 1 if refused else 0
         with tempfile.TemporaryDirectory() as work:
             check.plant_all(work)
             return 0 if check.report() else 1
