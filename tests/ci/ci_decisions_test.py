@@ -1,7 +1,10 @@
 """What CI's Python machinery decides, as tables: the JUnit reader, the
 matrix, the load check's verdicts and the check of the time limits."""
 
+import os
+import subprocess
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
@@ -108,6 +111,42 @@ class matrix(unittest.TestCase):
         for text in ('', '{"testsuites": [{"name": "a"}]}', '[]'):
             with self.subTest(text=text), self.assertRaises(googletest.ListingError):
                 googletest.names_in(text)
+
+
+class matrix_stops_where_it_cannot_tell(unittest.TestCase):
+    """The matrix of a build whose records, or whose CTest, cannot answer
+    stops with status 2, naming what failed; it never counts that as no
+    tests."""
+
+    def test_it_names_what_failed(self):
+        rows = [
+            # (what the build tree lacks or what fails, what the matrix says)
+            ('ctest', 'ci_matrix: ctest cannot list the tests of '),
+            ('record', 'cross_targets: No such file or directory (configure the tree again)'),
+            ('junit', 'ci_matrix: cannot read '),
+        ]
+        for failing, said in rows:
+            with self.subTest(failing=failing), tempfile.TemporaryDirectory() as folder:
+                build, bin_dir = Path(folder) / 'build', Path(folder) / 'bin'
+                (build / 'tests').mkdir(parents=True)
+                bin_dir.mkdir()
+                if failing != 'record':
+                    (build / 'cross_targets').write_text('')
+                (build / 'tests' / 'test_programs').write_text(f'{build}/tests\n')
+                (build / 'tests' / 'test_programs.json').write_text('{}')
+                junit_file = Path(folder) / 'junit.xml'
+                if failing != 'junit':
+                    junit_file.write_text(suite(PASSED))
+                ctest = bin_dir / 'ctest'
+                ctest.write_text('#!/bin/sh\necho "a stand-in that fails" >&2\nexit 1\n')
+                ctest.chmod(0o755)
+                env = dict(os.environ, PATH=f"{bin_dir}:{os.environ['PATH']}")
+                run = subprocess.run([sys.executable, str(Path(ci_matrix.__file__)), f'{folder}/matrix.txt',
+                                      f'native={build}={junit_file}'], env=env, capture_output=True, text=True,
+                                     check=False)
+                self.assertEqual(run.returncode, 2, run.stdout + run.stderr)
+                self.assertIn(said, run.stderr)
+                self.assertFalse((Path(folder) / 'matrix.txt').exists())
 
 
 class load_check_verdicts(unittest.TestCase):
