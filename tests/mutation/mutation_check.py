@@ -632,9 +632,9 @@ class Check:
     def _work(self, group):
         try:
             group.work()
-        except (Stop, records.RecordError, OSError) as error:
-            # A question that could not be answered stops the run, once
-            # every group has ended.
+        except Exception as error:  # noqa: BLE001 (any, lest the other groups wait for this one for ever)
+            # A question that could not be answered, or a fault of the
+            # check's own, stops the run once every group has ended.
             self.errors.append(error)
             with self.turn:
                 group.ended = True
