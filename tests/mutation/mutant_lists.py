@@ -32,6 +32,16 @@ class Entry:
     why: str
     name: str
 
+    @property
+    def source(self):
+        """The file, without the line's number."""
+        return self.file.rsplit(':', 1)[0]
+
+    @property
+    def numbered(self):
+        """Whether the entry names its line by its number."""
+        return self.source != self.file
+
     def keys(self):
         return [(self.file, self.line, becomes) for becomes in self.becomes]
 

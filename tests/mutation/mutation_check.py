@@ -87,6 +87,19 @@ def failed_in(text):
     return set(re.findall(r'^\[  FAILED  \] ([^ ,]*\.[^ ,]*)', text, re.M))
 
 
+def times_in(path, line):
+    """How many times a line stands in a file (none where there is no
+    file)."""
+    return path.read_text(encoding='utf-8', errors='surrogateescape').split('\n').count(line) \
+        if path.is_file() else 0
+
+
+def not_once(mutant, times):
+    """Why a mutant written by hand is not planted: its line does not
+    stand once in its file."""
+    return f'{mutant.description}: the line is in {mutant.source} {times} times, not once: {mutant.line}'
+
+
 def read_list(name, parse):
     path = HERE / name
     try:
@@ -382,9 +395,8 @@ class Group:
         lines = text.split('\n')
         number = mutant.number
         if number is None:
-            count = lines.count(mutant.line)
-            if count != 1:
-                say(f'NOT PLANTED  {mutant.description}: the line is in {mutant.source} {count} times, not once: {mutant.line}')
+            if lines.count(mutant.line) != 1:
+                say(f'NOT PLANTED  {not_once(mutant, lines.count(mutant.line))}')
                 return v.MISSED
             number = lines.index(mutant.line) + 1
         elif number > len(lines) or lines[number - 1] != mutant.line:
@@ -597,12 +609,10 @@ class Check:
             return True
         ok = True
         for entry in self.listed.entries:
-            source = entry.file.rsplit(':', 1)[0] if re.search(r':\d+$', entry.file) else entry.file
+            source = entry.source
+            times = 0 if entry.numbered else times_in(SOURCE_DIR / entry.file, entry.line)
             for key in entry.keys():
                 shown = ' | '.join(key)
-                path = SOURCE_DIR / entry.file
-                times = path.read_text(encoding='utf-8', errors='surrogateescape').split('\n').count(entry.line) \
-                    if source == entry.file and path.is_file() else 0
                 if times > 1:
                     say(f'mutation_check: listed without its line\'s number, but the line stands {times} times in {entry.file}: {shown}')
                     ok = False
@@ -626,16 +636,8 @@ class Check:
 def misplaced(mutants):
     """The mutants written by hand whose line does not stand once in its
     file, each with how often it stands there."""
-    found = []
-    for mutant in mutants:
-        path = SOURCE_DIR / mutant.source
-        if mutant.number is None:
-            count = path.read_text(encoding='utf-8', errors='surrogateescape').split('\n').count(mutant.line) \
-                if path.is_file() else 0
-            if count != 1:
-                found.append(f'{mutant.description}: the line is in {mutant.source} {count} times, not once: '
-                             f'{mutant.line}')
-    return found
+    times = [(m, times_in(SOURCE_DIR / m.source, m.line)) for m in mutants if m.number is None]
+    return [not_once(mutant, n) for mutant, n in times if n != 1]
 
 
 def arguments(argv):
