@@ -151,7 +151,7 @@ class Matrix:
         tests_dir = records.test_programs_dir(build)
         # The GoogleTest programs among them: each of the others is the one
         # test that it is registered as.
-        googletest = {name for name, what in records.test_programs(tests_dir.removesuffix('/tests')).items()
+        googletest = {name for name, what in records.test_programs(records.test_programs_tree(build)).items()
                       if what['googletest']}
         registered = [(row_of(name, own, targets), name,
                        program if program.startswith(tests_dir + '/') and Path(program).name in googletest else None)
@@ -167,8 +167,9 @@ class Matrix:
             target, program, reason = line.split(' ', 2)
             target = own if target == 'native' else target
             prefix = '' if target == own else f'{target}.'
-            found = [f'{folder}/{program}' for folder in dict.fromkeys(
-                records.test_programs_dir(run.build) for run in self.runs) if self.builds(folder, program)]
+            found = [f'{folder}/{program}' for folder, tree in dict.fromkeys(
+                (records.test_programs_dir(run.build), records.test_programs_tree(run.build)) for run in self.runs)
+                if self.builds(folder, tree, program)]
             if not found:
                 self.faults.append(f'ci_matrix: {target}: {program} does not run ({reason}), '
                                    'and no build has it to list its tests')
@@ -177,10 +178,9 @@ class Matrix:
         return registered
 
     @staticmethod
-    def builds(folder, program):
-        """Whether the tree whose tests are in FOLDER builds the program
-        (its record says so, and it is there)."""
-        tree = folder.removesuffix('/tests')
+    def builds(folder, tree, program):
+        """Whether the tree builds the test program into FOLDER (its record
+        says so, and it is there)."""
         return program in records.executables(tree) and os.access(f'{folder}/{program}', os.X_OK)
 
     def report(self, not_run):

@@ -27,7 +27,7 @@ class Build:
         self.programs = records.programs(self.dir)
         self.targets = records.cross_targets(self.dir)
         self.tests_dir = records.test_programs_dir(self.dir)
-        self.test_tree = self.tests_dir[:-len('/tests')] if self.tests_dir.endswith('/tests') else self.tests_dir
+        self.test_tree = records.test_programs_tree(self.dir)
         self.test_programs = records.test_programs(self.test_tree)
         if not self.test_programs:
             raise records.RecordError(f'{self.test_tree} records no programs of its tests (configure it again)')

@@ -50,6 +50,12 @@ def test_programs_dir(build):
     return folder
 
 
+def test_programs_tree(build):
+    """The tree that builds the test programs that the build's process
+    tests run: the folder above test_programs_dir()."""
+    return str(Path(test_programs_dir(build)).parent)
+
+
 def executables(build):
     """The programs that the build's configuration builds in its tests/."""
     return _lines(f'{build}/tests/executables')
